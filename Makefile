@@ -1,0 +1,44 @@
+# Thin wrapper over the CMake presets; every target installs what is missing first.
+JOBS ?= $(shell nproc)
+PLEXA := build/default/apps/plexa/plexa
+DEMO_BUNDLE := examples/small-store
+
+.PHONY: all deps build demo test asan-test bench fuzz clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS)
+
+demo: build
+	$(PLEXA) dump $(DEMO_BUNDLE)
+	$(PLEXA) validate $(DEMO_BUNDLE)
+
+test: build
+	ctest --preset default -j $(JOBS)
+
+asan-test: deps
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+bench: deps
+	@cmake --preset bench >/dev/null
+	@cmake --build --preset bench -j $(JOBS)
+	@python3 bench/make_large_project.py build/bench/large-project.xml
+	build/bench/bench/parser_benchmark build/bench/large-project.xml
+
+# Runs each fuzz target for FUZZ_SECONDS (default 60).
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@mkdir -p build/fuzz/corpus/parser
+	build/fuzz/fuzz/parser_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build/fuzz/corpus/parser fuzz/corpus/parser
+
+clean:
+	rm -rf build

@@ -1,0 +1,14 @@
+#pragma once
+
+// Everything a host needs to open a map bundle and ask it questions.
+
+#include "PlexaVersion.h"
+
+#include "Platform/Foundation/MainLoop.h"
+
+#include "MapData/CMapMetaData.h"
+#include "MapData/CMapMetadataParser.h"
+#include "MapData/MapAudit.h"
+#include "MapData/MapBundle.h"
+#include "MapData/MapValidator.h"
+#include "MapData/ZOOM.h"

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "MapData/CMapMetaData.h"
+
+#include <memory>
+#include <string>
+
+namespace plexa::tool {
+
+// Exit codes shared by the commands.
+enum ExitCode : int {
+    kExitOk = 0,
+    kExitInvalid = 1,
+    kExitUnreadable = 2,
+    kExitNotWellFormed = 3,
+    kExitUsage = 64,
+};
+
+struct LoadedMap {
+    std::shared_ptr<CMapMetaData> metaData; // null when nothing could be read
+    std::string file;                       // the project.xml that was read
+    bool wellFormed = false;
+    std::string error;                      // why it could not be read, or where it is not well-formed
+};
+
+// Reads PATH: a bundle folder (its project.xml, or that of its "default" sub-folder)
+// or a project.xml file.
+LoadedMap loadMap(const std::string& path);
+
+// Prints the one-line message for a map that could not be read or is not
+// well-formed, and returns the exit code it calls for (kExitOk when well-formed).
+int reportLoadProblem(const LoadedMap& map);
+
+} // namespace plexa::tool

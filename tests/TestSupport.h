@@ -1,0 +1,59 @@
+#pragma once
+
+#include "MapData/CMapMetaData.h"
+#include "MapData/CMapMetadataParser.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace plexa::test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "plexa-test-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+    // Writes `text` to `name` below the folder, making the folders on the way.
+    std::string write(const std::string& name, const std::string& text) const
+    {
+        const auto file = path_ / name;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+        return file.string();
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A whole map file around `body`, the children of the root element.
+inline std::string mapXml(const std::string& body, const std::string& version = "2.0")
+{
+    return "<?xml version=\"1.0\"?>\n<map-metadata version=\"" + version + "\">" + body + "</map-metadata>";
+}
+
+// The model the parser builds from `xml`, well-formed or not.
+inline std::shared_ptr<CMapMetaData> parseMap(const std::string& xml)
+{
+    const auto parser = CMapMetadataParser::create();
+    parser->parseData(xml);
+    return parser->mapMetaData();
+}
+
+} // namespace plexa::test
