@@ -64,7 +64,7 @@ int reportLoadProblem(const LoadedMap& map)
         return kExitUnreadable;
     }
     if (!map.wellFormed) {
-        std::cerr << "plexa: warning: " << map.error << "; showing what was read before the error\n";
+        std::cerr << "plexa: warning: " << map.error << "; what was read before the error is used\n";
         return kExitNotWellFormed;
     }
     return kExitOk;

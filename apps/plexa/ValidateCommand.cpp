@@ -21,7 +21,7 @@ std::vector<MapProblem> validatorProblems(const std::shared_ptr<CMapMetaData>& m
     const auto point = MapValidator(model).firstUnlinkedPoint();
     if (!point)
         return {{"nothing-to-check", 0, 0,
-            "the map has no control point other than exits and sub-location entrances"}};
+            "no control point to check: the map has none besides exits and sub-location entrances"}};
     return {{"no-links", point->floorLevel(), point->ident(),
         formatString("floor %d: control point %d has no siblings and no counterparts", point->floorLevel(),
             point->ident())}};
