@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 PLEXA := build/default/apps/plexa/plexa
 DEMO_BUNDLE := examples/small-store
 
-.PHONY: all deps build demo test asan-test bench fuzz clean
+.PHONY: all deps build demo test asan-test tsan-test bench fuzz clean
 
 all: build
 
@@ -25,6 +25,11 @@ asan-test: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
+
+tsan-test: deps
+	@cmake --preset tsan >/dev/null
+	@cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
 
 bench: deps
 	@cmake --preset bench >/dev/null
