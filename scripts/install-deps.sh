@@ -5,7 +5,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config python3
-  libexpat1-dev nlohmann-json3-dev
+  libexpat1-dev nlohmann-json3-dev zlib1g-dev libminizip-dev
+  libcairo2-dev libpango1.0-dev fonts-liberation2
+  zip unzip
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
 )
