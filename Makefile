@@ -43,7 +43,7 @@ fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 	@mkdir -p build/fuzz/corpus/parser
-	build/fuzz/fuzz/parser_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build/fuzz/corpus/parser fuzz/corpus/parser
+	build/fuzz/fuzz/parser_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -dict=fuzz/parser.dict -artifact_prefix=build/fuzz/ build/fuzz/corpus/parser fuzz/corpus/parser
 
 clean:
 	rm -rf build

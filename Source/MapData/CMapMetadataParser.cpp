@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <expat.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,6 +34,60 @@ enum StateCode : int32_t {
 };
 
 constexpr const char* kTrue = "true";
+
+// The elements the parser knows. Names are told apart once per tag, by their first
+// letter and then in full: files hold many thousands of them.
+enum class Element {
+    Metadata, StoreID, Layer, Geolocation, Coordinate, Floors, Floor, Background, NorthOrientation, Polygon,
+    LocID, SubLocID, ControlPoints, Point, Siblings, Sibling, Counterparts, Counterpart, Other,
+};
+
+Element elementOf(const char* name)
+{
+    const auto match = [name](const char* entry, Element element) {
+        return std::strcmp(name, entry) == 0 ? element : Element::Other;
+    };
+    switch (name[0]) {
+    case 'b':
+        return match(kMapEntryFloorBackground, Element::Background);
+    case 'c':
+        if (name[1] == 'o' && name[2] == 'n')
+            return match(kMapEntryControlPoints, Element::ControlPoints);
+        if (name[1] == 'o' && name[2] == 'o')
+            return match(kMapEntryCoordinate, Element::Coordinate);
+        if (std::strcmp(name, kMapEntryControlPointCounterpart) == 0)
+            return Element::Counterpart;
+        return match(kMapEntryControlPointCounterparts, Element::Counterparts);
+    case 'f':
+        if (std::strcmp(name, kMapEntryFloor) == 0)
+            return Element::Floor;
+        return match(kMapEntryFloors, Element::Floors);
+    case 'g':
+        return match(kMapEntryGeolocation, Element::Geolocation);
+    case 'l':
+        if (std::strcmp(name, kMapEntryLayer) == 0)
+            return Element::Layer;
+        return match(kMapEntryPolygonLocationID, Element::LocID);
+    case 'm':
+        return match(kMapEntryMetadata, Element::Metadata);
+    case 'n':
+        return match(kMapEntryFloorNorthOrientation, Element::NorthOrientation);
+    case 'p':
+        if (std::strcmp(name, kMapEntryPolygonPoint) == 0)
+            return Element::Point;
+        return match(kMapEntryFloorPolygon, Element::Polygon);
+    case 's':
+        if (std::strcmp(name, kMapEntryControlPointSibling) == 0)
+            return Element::Sibling;
+        if (std::strcmp(name, kMapEntryControlPointSiblings) == 0)
+            return Element::Siblings;
+        if (std::strcmp(name, kMapEntryStoreID) == 0)
+            return Element::StoreID;
+        return match(kMapEntryPolygonSubLocationID, Element::SubLocID);
+    default:
+        return Element::Other;
+    }
+}
 
 bool is(const char* name, const char* entry)
 {
@@ -98,7 +153,8 @@ public:
     {
         if (!parser_)
             return false;
-        constexpr size_t kMaxChunk = 1 << 20; // Expat takes an int length
+        // Expat takes an int length; each extra call costs it a rescan for line numbers.
+        constexpr size_t kMaxChunk = size_t(std::numeric_limits<int>::max() / 2 + 1);
         do {
             const size_t n = std::min(length, kMaxChunk);
             const bool final = last && n == length;
@@ -313,9 +369,10 @@ void CMapMetadataParser::startElement(const char* name, const char** attributes)
     if (tooDeep_)
         return;
     flushText();
+    const Element element = elementOf(name);
 
     if (double(mapMetaData_->version()) > 2.01) {
-        if (is(name, kMapEntryLayer)) {
+        if (element == Element::Layer) {
             const char* id = attribute(attributes, "id");
             const char* minZoom = attribute(attributes, "minZoomLevel");
             if (id && minZoom)
@@ -329,14 +386,19 @@ void CMapMetadataParser::startElement(const char* name, const char** attributes)
         }
     }
 
-    if (is(name, kMapEntryMetadata)) {
+    switch (element) {
+    case Element::Metadata: {
         const char* version = attribute(attributes, "version");
         mapMetaData_->setVersion(version ? floatValue(version) : 0.0f);
-    } else if (is(name, kMapEntryStoreID)) {
+        break;
+    }
+    case Element::StoreID:
         resetTo(kStateStoreID);
-    } else if (is(name, kMapEntryGeolocation)) {
+        break;
+    case Element::Geolocation:
         resetTo(kStateGeolocation);
-    } else if (is(name, kMapEntryCoordinate)) {
+        break;
+    case Element::Coordinate: {
         if (!push(kStateCoordinate))
             return;
         const int32_t position = coordinatePositionFromString(attribute(attributes, kMapEntryCoordinatePosition));
@@ -348,16 +410,21 @@ void CMapMetadataParser::startElement(const char* name, const char** attributes)
             currentCoordinate_ = std::make_shared<CMCoordinate>(position, latitude ? doubleValue(latitude) : 0.0,
                 longitude ? doubleValue(longitude) : 0.0);
         }
-    } else if (is(name, kMapEntryFloors)) {
+        break;
+    }
+    case Element::Floors:
         resetTo(kStateFloors);
-    } else if (is(name, kMapEntryFloor)) {
+        break;
+    case Element::Floor: {
         floor_ = std::make_shared<CMFloor>();
         if (const char* level = attribute(attributes, kFloorLevel))
             floor_->setLevel(intValue(level));
         const char* floorName = attribute(attributes, kFloorName);
         floor_->setName(floorName && *floorName ? std::string(floorName) : std::to_string(floor_->level()));
         push(kStateFloor);
-    } else if (is(name, kMapEntryFloorBackground)) {
+        break;
+    }
+    case Element::Background:
         if (!push(kStateBackground))
             return;
         if (floor_) {
@@ -365,18 +432,22 @@ void CMapMetadataParser::startElement(const char* name, const char** attributes)
             const char* height = attribute(attributes, kBackgroundHeight);
             floor_->setMapSize(Size{width ? floatValue(width) : 0.0f, height ? floatValue(height) : 0.0f});
         }
-    } else if (is(name, kMapEntryFloorNorthOrientation)) {
+        break;
+    case Element::NorthOrientation:
         push(kStateNorthOrientation);
-    } else if (is(name, kMapEntryFloorPolygon)) {
+        break;
+    case Element::Polygon:
         polygon_ = nullptr;
         if (polygonTypeFromString(attribute(attributes, kPolygonType)) == MPolygonTypeSubLocation) {
             polygon_ = std::make_shared<CMPolygon>();
             polygon_->setPolygonType(MPolygonTypeSubLocation);
         }
         push(kStatePolygon);
-    } else if (is(name, kMapEntryControlPoints)) {
+        break;
+    case Element::ControlPoints:
         push(kStateControlPoints);
-    } else if (is(name, kMapEntryPolygonPoint)) {
+        break;
+    case Element::Point: {
         if (!push(kStatePoint))
             return;
         const int32_t parent = parentCode();
@@ -388,25 +459,37 @@ void CMapMetadataParser::startElement(const char* name, const char** attributes)
             if (x && y)
                 polygon_->addPoint(CMPoint::pointWithX(floatValue(x), floatValue(y)));
         }
-    } else if (is(name, kMapEntryPolygonLocationID)) {
+        break;
+    }
+    case Element::LocID:
         if (stateStack_[size_t(currentDepth_)] == kStatePolygon)
             push(kStatePolygonLocID);
-    } else if (is(name, kMapEntryPolygonSubLocationID)) {
+        break;
+    case Element::SubLocID:
         if (stateStack_[size_t(currentDepth_)] == kStatePolygon)
             push(kStatePolygonSubLocID);
-    } else if (is(name, kMapEntryControlPointSiblings)) {
+        break;
+    case Element::Siblings:
         push(kStateSiblings);
-    } else if (is(name, kMapEntryControlPointCounterparts)) {
+        break;
+    case Element::Counterparts:
         push(kStateCounterparts);
-    } else if (is(name, kMapEntryControlPointSibling) || is(name, kMapEntryControlPointCounterpart)) {
+        break;
+    case Element::Sibling:
+    case Element::Counterpart: {
         const char* idText = attribute(attributes, "id");
         const int32_t id = idText ? intValue(idText) : 0;
         if (id > 0 && controlPoint_) {
-            if (is(name, kMapEntryControlPointSibling))
+            if (element == Element::Sibling)
                 controlPoint_->addSibling(id);
             else
                 controlPoint_->addCounterpart(id);
         }
+        break;
+    }
+    case Element::Layer:
+    case Element::Other:
+        break;
     }
 }
 
@@ -454,24 +537,31 @@ void CMapMetadataParser::endElement(const char* name)
         return;
     flushText();
 
-    if (is(name, kMapEntryStoreID) || is(name, kMapEntryGeolocation) || is(name, kMapEntryFloors)) {
+    switch (elementOf(name)) {
+    case Element::StoreID:
+    case Element::Geolocation:
+    case Element::Floors:
         currentDepth_ = 0;
-    } else if (is(name, kMapEntryCoordinate)) {
+        break;
+    case Element::Coordinate:
         if (currentCoordinate_) {
             mapMetaData_->addCoordinate(currentCoordinate_);
             currentCoordinate_ = nullptr;
         }
         pop();
-    } else if (is(name, kMapEntryFloor)) {
+        break;
+    case Element::Floor:
         mapMetaData_->addFloor(floor_);
         floor_ = nullptr;
         pop();
-    } else if (is(name, kMapEntryFloorPolygon)) {
+        break;
+    case Element::Polygon:
         if (floor_ && polygon_)
             floor_->addPolygon(polygon_);
         polygon_ = nullptr;
         pop();
-    } else if (is(name, kMapEntryPolygonPoint)) {
+        break;
+    case Element::Point:
         if (parentCode() == kStateControlPoints && controlPoint_ && floor_) {
             floor_->addControlPoint(controlPoint_);
             if (controlPoint_->pointType() == MPointTypeStairs)
@@ -481,11 +571,22 @@ void CMapMetadataParser::endElement(const char* name)
             controlPoint_ = nullptr;
         }
         pop();
-    } else if (is(name, kMapEntryFloorBackground) || is(name, kMapEntryFloorNorthOrientation)
-        || is(name, kMapEntryPolygonLocationID) || is(name, kMapEntryPolygonSubLocationID)
-        || is(name, kMapEntryControlPoints) || is(name, kMapEntryControlPointSiblings)
-        || is(name, kMapEntryControlPointCounterparts)) {
+        break;
+    case Element::Background:
+    case Element::NorthOrientation:
+    case Element::LocID:
+    case Element::SubLocID:
+    case Element::ControlPoints:
+    case Element::Siblings:
+    case Element::Counterparts:
         pop();
+        break;
+    case Element::Metadata:
+    case Element::Layer:
+    case Element::Sibling:
+    case Element::Counterpart:
+    case Element::Other:
+        break;
     }
 }
 

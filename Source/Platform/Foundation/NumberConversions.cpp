@@ -1,6 +1,6 @@
 #include "Platform/Foundation/NumberConversions.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <limits>
 #include <locale.h>
@@ -95,24 +95,38 @@ int32_t intValue(std::string_view text)
     return static_cast<int32_t>(value);
 }
 
-// strtof_l and strtod_l give correct rounding and the overflow/underflow results we
-// want; the scan above guarantees they only ever see a plain decimal number.
-float floatValue(std::string_view text)
+namespace {
+
+// from_chars rounds correctly and needs no copy; it only declines numbers out of the
+// type's range, which strtof_l/strtod_l turn into ±infinity or ±0 as we want. The scan
+// guarantees both only ever see a plain decimal number.
+template <typename T>
+T decimalValue(std::string_view text, T (*fallback)(const char*, char**, locale_t))
 {
     const Prefix p = scanNumber(text);
     if (p.text.empty())
-        return 0.0f;
-    const std::string number(p.text);
-    return strtof_l(number.c_str(), nullptr, cLocale());
+        return T(0);
+    std::string_view number = p.text;
+    if (number.front() == '+')
+        number.remove_prefix(1);
+    T value = 0;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (result.ec == std::errc())
+        return value;
+    const std::string copy(p.text);
+    return fallback(copy.c_str(), nullptr, cLocale());
+}
+
+} // namespace
+
+float floatValue(std::string_view text)
+{
+    return decimalValue<float>(text, strtof_l);
 }
 
 double doubleValue(std::string_view text)
 {
-    const Prefix p = scanNumber(text);
-    if (p.text.empty())
-        return 0.0;
-    const std::string number(p.text);
-    return strtod_l(number.c_str(), nullptr, cLocale());
+    return decimalValue<double>(text, strtod_l);
 }
 
 } // namespace plexa
