@@ -1,6 +1,6 @@
 #pragma once
 
-// Everything a host needs to open a map bundle and ask it questions.
+// Everything a host needs to open a map bundle, ask it questions and draw its tiles.
 
 #include "PlexaVersion.h"
 
@@ -10,5 +10,7 @@
 #include "MapData/CMapMetadataParser.h"
 #include "MapData/MapAudit.h"
 #include "MapData/MapBundle.h"
+#include "MapData/MapBundleParser.h"
 #include "MapData/MapValidator.h"
 #include "MapData/ZOOM.h"
+#include "MapData/ZipArchive.h"

@@ -1,0 +1,447 @@
+#include "Platform/Graphics/Context.h"
+
+#include <cairo.h>
+#include <climits>
+#include <cmath>
+#include <numbers>
+#include <pango/pangocairo.h>
+
+namespace plexa {
+
+namespace {
+
+AffineTransform fromCairo(const cairo_matrix_t& m)
+{
+    return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+}
+
+cairo_matrix_t toCairo(const AffineTransform& t)
+{
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    return m;
+}
+
+// Applies `transform` after the CTM unless the result could not be inverted: cairo
+// would then put the context in an error state for good and draw nothing any more.
+bool concatIfInvertible(cairo_t* cr, const AffineTransform& transform)
+{
+    const cairo_matrix_t m = toCairo(transform);
+    cairo_matrix_t combined;
+    cairo_get_matrix(cr, &combined);
+    cairo_matrix_multiply(&combined, &m, &combined);
+    cairo_matrix_t inverse = combined;
+    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS)
+        return false;
+    cairo_set_matrix(cr, &combined);
+    return true;
+}
+
+// A layout of one line of `text` in Liberation Sans. Hinting is off, for the metrics
+// too, so that a string measures the same at every scale and in every context.
+PangoLayout* createTextLayout(cairo_t* cr, const std::string& text, double fontSize, bool bold)
+{
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoContext* pangoContext = pango_layout_get_context(layout);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(pangoContext, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(pangoContext, FALSE);
+    pango_layout_context_changed(layout);
+
+    PangoFontDescription* font = pango_font_description_from_string("Liberation Sans");
+    pango_font_description_set_absolute_size(font, fontSize * PANGO_SCALE);
+    pango_font_description_set_weight(font, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+
+    // One line whatever the text holds: line breaks are shown, not followed.
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    gchar* valid = g_utf8_make_valid(text.data(), gssize(text.size()));
+    pango_layout_set_text(layout, valid, -1);
+    g_free(valid);
+    return layout;
+}
+
+Size layoutSize(PangoLayout* layout)
+{
+    int width = 0;
+    int height = 0;
+    pango_layout_get_size(layout, &width, &height);
+    return {double(width) / PANGO_SCALE, double(height) / PANGO_SCALE};
+}
+
+bool isUsableFontSize(double fontSize)
+{
+    return fontSize > 0 && fontSize <= Context::kMaxFontSize;
+}
+
+} // namespace
+
+std::unique_ptr<Context> Context::imageContext(Size size, double scale, bool opaque)
+{
+    if (!(scale > 0) || !std::isfinite(scale))
+        return nullptr;
+    // A small allowance so that 100 points at 1.1x is 110 pixels, not 111.
+    const double width = std::ceil(size.width * scale - 1e-9);
+    const double height = std::ceil(size.height * scale - 1e-9);
+    if (!(width >= 1 && width <= Image::kDefaultMaxPixelSide && height >= 1 && height <= Image::kDefaultMaxPixelSide))
+        return nullptr;
+    cairo_surface_t* surface
+        = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, int(width), int(height));
+    cairo_t* cr = cairo_create(surface);
+    cairo_surface_destroy(surface);
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(cr);
+        return nullptr;
+    }
+    cairo_scale(cr, scale, scale);
+    std::unique_ptr<Context> context(new Context(cr, scale));
+    cairo_destroy(cr);
+    return context;
+}
+
+Context::Context(cairo_t* cr)
+    : Context(cr, 1.0)
+{
+}
+
+Context::Context(cairo_t* cr, double scale)
+    : cr_(cr ? cairo_reference(cr) : cairo_create(nullptr))
+    , scale_(scale)
+{
+    // Everything this context changes happens above this save, so the caller's
+    // cairo state comes back intact when the context goes.
+    cairo_save(cr_);
+    resetToDefaults();
+}
+
+Context::~Context()
+{
+    for (size_t i = 0; i < savedStates_.size(); ++i)
+        cairo_restore(cr_);
+    cairo_restore(cr_);
+    cairo_destroy(cr_);
+}
+
+void Context::resetToDefaults()
+{
+    cairo_set_line_width(cr_, 1.0);
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+    cairo_set_miter_limit(cr_, 10.0);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+    cairo_new_path(cr_);
+}
+
+std::shared_ptr<Image> Context::image() const
+{
+    cairo_surface_t* target = cairo_get_target(cr_);
+    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+        return nullptr;
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)
+        return nullptr;
+    cairo_surface_flush(target);
+    const int width = cairo_image_surface_get_width(target);
+    const int height = cairo_image_surface_get_height(target);
+    const int stride = cairo_image_surface_get_stride(target);
+    const unsigned char* data = cairo_image_surface_get_data(target);
+    if (!data || width <= 0 || height <= 0)
+        return nullptr;
+    // In RGB24 the top byte is undefined; the image says opaque explicitly.
+    const uint32_t alphaBits = format == CAIRO_FORMAT_RGB24 ? 0xff000000u : 0;
+    std::vector<uint32_t> pixels;
+    pixels.reserve(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + ptrdiff_t(y) * stride);
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(row[x] | alphaBits);
+    }
+    return Image::imageWithPixels(width, height, std::move(pixels), scale_);
+}
+
+void Context::saveGState()
+{
+    cairo_save(cr_);
+    savedStates_.push_back(state_);
+}
+
+void Context::restoreGState()
+{
+    if (savedStates_.empty())
+        return;
+    cairo_restore(cr_);
+    state_ = savedStates_.back();
+    savedStates_.pop_back();
+}
+
+void Context::concatCTM(const AffineTransform& transform)
+{
+    concatIfInvertible(cr_, transform);
+}
+
+void Context::translateCTM(double tx, double ty)
+{
+    concatCTM(AffineTransform::translation(tx, ty));
+}
+
+void Context::scaleCTM(double sx, double sy)
+{
+    concatCTM(AffineTransform::scale(sx, sy));
+}
+
+void Context::rotateCTM(double radians)
+{
+    concatCTM(AffineTransform::rotation(radians));
+}
+
+AffineTransform Context::ctm() const
+{
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    return fromCairo(m);
+}
+
+Rect Context::clipBoundingBox() const
+{
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+    return {{x0, y0}, {x1 - x0, y1 - y0}};
+}
+
+void Context::clipToRect(const Rect& rect)
+{
+    Path path;
+    path.addRect(rect);
+    clipToPath(path);
+}
+
+void Context::clipToPath(const Path& path)
+{
+    replacePath(path);
+    cairo_clip(cr_);
+}
+
+void Context::setFillColor(const Color& color)
+{
+    state_.fill = color;
+}
+
+void Context::setStrokeColor(const Color& color)
+{
+    state_.stroke = color;
+}
+
+void Context::setLineWidth(double width)
+{
+    if (std::isfinite(width))
+        cairo_set_line_width(cr_, std::max(0.0, width));
+}
+
+void Context::setLineJoin(LineJoin join)
+{
+    switch (join) {
+    case LineJoin::Miter:
+        cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+        break;
+    case LineJoin::Round:
+        cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+        break;
+    case LineJoin::Bevel:
+        cairo_set_line_join(cr_, CAIRO_LINE_JOIN_BEVEL);
+        break;
+    }
+}
+
+void Context::setLineCap(LineCap cap)
+{
+    switch (cap) {
+    case LineCap::Butt:
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+        break;
+    case LineCap::Round:
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+        break;
+    case LineCap::Square:
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_SQUARE);
+        break;
+    }
+}
+
+void Context::setAlpha(double alpha)
+{
+    if (!std::isnan(alpha))
+        state_.alpha = std::clamp(alpha, 0.0, 1.0);
+}
+
+void Context::setSource(const Color& color)
+{
+    cairo_set_source_rgba(cr_, color.red, color.green, color.blue, color.alpha * state_.alpha);
+}
+
+void Context::replacePath(const Path& path)
+{
+    cairo_new_path(cr_);
+    Point current;
+    Point subpathStart;
+    for (const Path::Element& e : path.elements()) {
+        switch (e.type) {
+        case Path::ElementType::MoveTo:
+            cairo_move_to(cr_, e.points[0].x, e.points[0].y);
+            current = subpathStart = e.points[0];
+            break;
+        case Path::ElementType::LineTo:
+            cairo_line_to(cr_, e.points[0].x, e.points[0].y);
+            current = e.points[0];
+            break;
+        case Path::ElementType::QuadCurveTo: {
+            // Cairo only has cubics; this one traces exactly the same curve.
+            const Point c = e.points[0];
+            const Point end = e.points[1];
+            cairo_curve_to(cr_, current.x + 2.0 / 3 * (c.x - current.x), current.y + 2.0 / 3 * (c.y - current.y),
+                           end.x + 2.0 / 3 * (c.x - end.x), end.y + 2.0 / 3 * (c.y - end.y), end.x, end.y);
+            current = end;
+            break;
+        }
+        case Path::ElementType::Close:
+            cairo_close_path(cr_);
+            current = subpathStart;
+            break;
+        }
+    }
+}
+
+void Context::fillPath(const Path& path)
+{
+    replacePath(path);
+    setSource(state_.fill);
+    cairo_fill(cr_);
+}
+
+void Context::strokePath(const Path& path)
+{
+    replacePath(path);
+    setSource(state_.stroke);
+    cairo_stroke(cr_);
+}
+
+void Context::fillRect(const Rect& rect)
+{
+    Path path;
+    path.addRect(rect);
+    fillPath(path);
+}
+
+void Context::strokeRect(const Rect& rect)
+{
+    Path path;
+    path.addRect(rect);
+    strokePath(path);
+}
+
+void Context::fillEllipseInRect(const Rect& rect)
+{
+    Path path;
+    path.addEllipseInRect(rect);
+    fillPath(path);
+}
+
+void Context::strokeEllipseInRect(const Rect& rect)
+{
+    Path path;
+    path.addEllipseInRect(rect);
+    strokePath(path);
+}
+
+void Context::clearRect(const Rect& rect)
+{
+    Path path;
+    path.addRect(rect);
+    cairo_save(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+    replacePath(path);
+    cairo_fill(cr_);
+    cairo_restore(cr_);
+}
+
+void Context::drawImage(const Image& image, const Rect& rect)
+{
+    if (rect.isEmpty() || !std::isfinite(rect.width()) || !std::isfinite(rect.height()))
+        return;
+    // A surface of our own over the image's pixels, which cairo only reads: nothing is
+    // shared between threads drawing the same image but the read-only pixel memory.
+    const auto pixels = image.pixels();
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels.data())), CAIRO_FORMAT_ARGB32,
+        image.pixelWidth(), image.pixelHeight(), image.pixelWidth() * 4);
+    cairo_save(cr_);
+    const auto pixelsToRect = AffineTransform::scale(rect.width() / image.pixelWidth(), rect.height() / image.pixelHeight())
+                                  .concat(AffineTransform::translation(rect.minX(), rect.minY()));
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && concatIfInvertible(cr_, pixelsToRect)) {
+        cairo_set_source_surface(cr_, surface, 0, 0);
+        cairo_pattern_t* pattern = cairo_get_source(cr_);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+        // Padding stops the filter from blending the border pixels with transparency.
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_new_path(cr_);
+        cairo_rectangle(cr_, 0, 0, image.pixelWidth(), image.pixelHeight());
+        cairo_clip(cr_);
+        cairo_paint_with_alpha(cr_, state_.alpha);
+    }
+    cairo_restore(cr_);
+    // The pattern held a reference; the surface is gone once cairo_restore dropped it.
+    cairo_surface_destroy(surface);
+}
+
+Size Context::drawText(const std::string& text, const Rect& rect, double fontSize, const Color& color,
+                       TextAlignment alignment, bool bold)
+{
+    if (rect.isEmpty() || !isUsableFontSize(fontSize) || cairo_status(cr_) != CAIRO_STATUS_SUCCESS)
+        return {};
+    PangoLayout* layout = createTextLayout(cr_, text, fontSize, bold);
+    const double maxWidth = double(INT_MAX) / PANGO_SCALE;
+    pango_layout_set_width(layout, rect.width() < maxWidth ? int(rect.width() * PANGO_SCALE) : -1);
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    switch (alignment) {
+    case TextAlignment::Left:
+        pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+        break;
+    case TextAlignment::Center:
+        pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+        break;
+    case TextAlignment::Right:
+        pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
+        break;
+    }
+    const Size size = layoutSize(layout);
+    cairo_new_path(cr_);
+    cairo_move_to(cr_, rect.minX(), rect.minY() + (rect.height() - size.height) / 2);
+    setSource(color);
+    pango_cairo_show_layout(cr_, layout);
+    cairo_new_path(cr_);
+    g_object_unref(layout);
+    return {std::min(size.width, rect.width()), size.height};
+}
+
+Size Context::measureText(const std::string& text, double fontSize, bool bold)
+{
+    if (!isUsableFontSize(fontSize))
+        return {};
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    cairo_surface_destroy(surface);
+    Size size;
+    if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) {
+        PangoLayout* layout = createTextLayout(cr, text, fontSize, bold);
+        size = layoutSize(layout);
+        g_object_unref(layout);
+    }
+    cairo_destroy(cr);
+    return size;
+}
+
+} // namespace plexa
