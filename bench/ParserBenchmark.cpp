@@ -6,23 +6,19 @@
 // Expat-based reader; the parser is expected to keep at least half of it. Missing
 // that is reported, never turned into a failure: timings depend on the machine.
 
+#include "BenchmarkSupport.h"
 #include "MapData/CMapMetadataParser.h"
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
-#include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <optional>
 #include <string>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -68,47 +64,6 @@ void mapMetadataParser(benchmark::State& state, const std::string& bytes)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
-// Prints the usual table and keeps each benchmark's throughput for the summary.
-class RateCollector : public benchmark::ConsoleReporter {
-public:
-    using ConsoleReporter::ConsoleReporter;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            const auto rate = run.counters.find("bytes_per_second");
-            if (rate == run.counters.end())
-                continue;
-            const std::string& name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Iteration)
-                samples_[name].push_back(rate->second.value);
-            else if (run.aggregate_name == "median")
-                medians_[name] = rate->second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // Bytes per second; the median when the run was repeated.
-    std::optional<double> rate(const std::string& name) const
-    {
-        if (const auto median = medians_.find(name); median != medians_.end())
-            return median->second;
-        const auto found = samples_.find(name);
-        if (found == samples_.end() || found->second.empty())
-            return std::nullopt;
-        std::vector<double> values = found->second;
-        std::sort(values.begin(), values.end());
-        const size_t n = values.size();
-        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    }
-
-private:
-    std::map<std::string, std::vector<double>> samples_;
-    std::map<std::string, double> medians_;
-};
-
 std::string mebibytesPerSecond(std::optional<double> rate)
 {
     if (!rate)
@@ -138,42 +93,21 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // Google Benchmark sees everything but the file name. On a shared machine single
-    // runs of either side swing by a fifth, so by default both are repeated, in mixed
-    // order, and compared by their medians; flags given on the command line come later
-    // and win.
-    char repetitions[] = "--benchmark_repetitions=5";
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    char aggregatesOnly[] = "--benchmark_report_aggregates_only=true";
-    std::vector<char*> args { argv[0], repetitions, interleave, aggregatesOnly };
-    args.insert(args.end(), argv + 2, argv + argc);
-    int benchmarkArgc = int(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&benchmarkArgc, args.data());
-    if (benchmark::ReportUnrecognizedArguments(benchmarkArgc, args.data()))
+    if (!plexa::bench::initialize(argc, argv, 1))
         return 2;
 
     benchmark::RegisterBenchmark(kRawName, rawExpat, bytes)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(kParserName, mapMetadataParser, bytes)->Unit(benchmark::kMillisecond);
 
-    RateCollector reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
-                                                 : benchmark::ConsoleReporter::OO_Tabular);
+    plexa::bench::MedianCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto parser = reporter.rate(kParserName);
-    const auto raw = reporter.rate(kRawName);
-    std::string verdict = "ratio n/a";
-    if (parser && raw && *raw > 0) {
-        // Shown rounded down, so that a ratio printed as 0.50 has met a goal of 0.50.
-        const double ratio = std::floor(*parser / *raw * 100.0) / 100.0;
-        char text[64];
-        std::snprintf(text, sizeof text, "ratio %.2f (goal >= %.2f%s)", ratio, kGoal,
-            ratio >= kGoal ? "" : ", below goal");
-        verdict = text;
-    }
+    const auto parser = reporter.median(kParserName, "bytes_per_second");
+    const auto raw = reporter.median(kRawName, "bytes_per_second");
+    const std::optional<double> ratio = parser && raw ? std::optional(*parser / *raw) : std::nullopt;
     std::printf("parser: %s, raw expat: %s, %s\n", mebibytesPerSecond(parser).c_str(),
-        mebibytesPerSecond(raw).c_str(), verdict.c_str());
+        mebibytesPerSecond(raw).c_str(), plexa::bench::verdict(ratio, kGoal).c_str());
     std::fflush(stdout);
     return 0;
 }
