@@ -17,6 +17,10 @@ build: deps
 demo: build
 	$(PLEXA) dump $(DEMO_BUNDLE)
 	$(PLEXA) validate $(DEMO_BUNDLE)
+	rm -rf build/demo-store
+	$(PLEXA) make-sample build/demo-store
+	$(PLEXA) validate build/demo-store
+	$(PLEXA) tiles build/demo-store
 
 test: build
 	ctest --preset default -j $(JOBS)
@@ -36,6 +40,8 @@ bench: deps
 	@cmake --build --preset bench -j $(JOBS)
 	@python3 bench/make_large_project.py build/bench/large-project.xml
 	build/bench/bench/parser_benchmark build/bench/large-project.xml
+	@test -f build/bench/store-2k.zip || build/bench/apps/plexa/plexa make-sample build/bench/store-2k.zip --floors 2 --size 8192x6144 --zip
+	build/bench/bench/bundle_benchmark build/bench/store-2k.zip
 
 # Runs each fuzz target for FUZZ_SECONDS (default 60).
 FUZZ_SECONDS ?= 60

@@ -1,6 +1,7 @@
 #include "MapLoading.h"
 
 #include "MapData/CMapMetadataParser.h"
+#include "MapData/MapBundleParser.h"
 #include "Platform/Foundation/FileSystem.h"
 
 #include <cerrno>
@@ -26,6 +27,18 @@ std::string projectFileInFolder(const std::string& folder)
     return top;
 }
 
+// A zip archive starts with a local file header (or, when empty, the end record).
+bool isZipArchive(const std::string& path)
+{
+    char magic[4] = {};
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool whole = read(fd, magic, sizeof magic) == sizeof magic;
+    close(fd);
+    return whole && magic[0] == 'P' && magic[1] == 'K' && ((magic[2] == 3 && magic[3] == 4) || (magic[2] == 5 && magic[3] == 6));
+}
+
 } // namespace
 
 LoadedMap loadMap(const std::string& path)
@@ -35,7 +48,25 @@ LoadedMap loadMap(const std::string& path)
         map.error = path + ": " + std::strerror(ENOENT);
         return map;
     }
-    map.file = FileSystem::isDirectory(path) ? projectFileInFolder(path) : path;
+    std::string root;
+    if (FileSystem::isDirectory(path)) {
+        map.file = projectFileInFolder(path);
+        root = map.file.substr(0, map.file.rfind('/'));
+    } else if (isZipArchive(path)) {
+        const auto opener = MapBundleParser::initWithPathToArchive(path);
+        const std::string folder = MapBundleParser::decompressedBundlePathForArchive(path);
+        map.extraction = std::shared_ptr<void>(nullptr, [folder](void*) { FileSystem::removeTree(folder); });
+        root = opener->bundlePath();
+        map.file = root + "/" + kProjectFile;
+        if (!FileSystem::exists(map.file)) {
+            map.error = path + ": the archive holds no " + kProjectFile;
+            return map;
+        }
+    } else {
+        map.file = path;
+        const size_t slash = path.rfind('/');
+        root = slash == std::string::npos ? "." : path.substr(0, slash);
+    }
     const int fd = open(map.file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         map.error = map.file + ": " + std::strerror(errno);
@@ -50,6 +81,8 @@ LoadedMap loadMap(const std::string& path)
     const auto parser = CMapMetadataParser::create();
     map.wellFormed = parser->parseFile(map.file);
     map.metaData = parser->mapMetaData();
+    if (map.metaData)
+        map.bundle = std::make_shared<MapBundle>(map.metaData, root, false);
     if (!map.metaData)
         map.error = map.file + ": cannot be read";
     else if (!map.wellFormed)

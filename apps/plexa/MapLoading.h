@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MapData/CMapMetaData.h"
+#include "MapData/MapBundle.h"
 
 #include <memory>
 #include <string>
@@ -18,13 +19,16 @@ enum ExitCode : int {
 
 struct LoadedMap {
     std::shared_ptr<CMapMetaData> metaData; // null when nothing could be read
+    std::shared_ptr<MapBundle> bundle;      // the metadata with its bundle folder, when read
     std::string file;                       // the project.xml that was read
     bool wellFormed = false;
     std::string error;                      // why it could not be read, or where it is not well-formed
+    std::shared_ptr<void> extraction;       // removes an archive's extracted folder when the last copy goes
 };
 
-// Reads PATH: a bundle folder (its project.xml, or that of its "default" sub-folder)
-// or a project.xml file.
+// Reads PATH: a bundle folder (its project.xml, or that of its "default" sub-folder),
+// a project.xml file, or a bundle zip archive (extracted into the caches folder for as
+// long as the result lives).
 LoadedMap loadMap(const std::string& path);
 
 // Prints the one-line message for a map that could not be read or is not

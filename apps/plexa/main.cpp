@@ -1,8 +1,10 @@
-// plexa: look into store map bundles from the command line.
+// plexa: look into store map bundles, and make sample ones, from the command line.
 
 #include "DumpCommand.h"
+#include "MakeSampleCommand.h"
 #include "MapLoading.h"
 #include "PlexaVersion.h"
+#include "TilesCommand.h"
 #include "ValidateCommand.h"
 
 #include <iostream>
@@ -16,10 +18,13 @@ constexpr const char* kUsage = R"(usage: plexa COMMAND [ARGS]
 commands:
   dump PATH               print the map model of a bundle as JSON
   validate PATH [--json]  check a bundle's map and list what to fix
+  tiles PATH [--json]     per floor and zoom level, the tiles needed, present and missing
+  make-sample OUT [--floors N] [--seed S] [--size WxH] [--zip]
+                          write a sample store bundle (a folder, or a zip archive)
 
-PATH is a bundle folder or its project.xml file.
+PATH is a bundle folder, its project.xml file, or a bundle zip archive.
 
-exit codes: 0 ok, 1 map not valid, 2 cannot read PATH,
+exit codes: 0 ok, 1 map not valid, 2 cannot read PATH or write OUT,
             3 project.xml not well-formed, 64 wrong usage
 )";
 
@@ -31,6 +36,28 @@ int usage(const std::string& message)
     return plexa::tool::kExitUsage;
 }
 
+// Commands that take one PATH and an optional --json.
+int runPathCommand(const std::string& command, const std::vector<std::string>& args)
+{
+    std::vector<std::string> operands;
+    bool json = false;
+    for (const std::string& arg : args) {
+        if (arg == "--json" && command != "dump")
+            json = true;
+        else if (arg.size() > 1 && arg[0] == '-')
+            return usage("unknown option " + arg + " for " + command);
+        else
+            operands.push_back(arg);
+    }
+    if (operands.size() != 1)
+        return usage(command + " takes one PATH");
+    if (command == "dump")
+        return plexa::tool::dumpCommand(operands[0]);
+    if (command == "validate")
+        return plexa::tool::validateCommand(operands[0], json);
+    return plexa::tool::tilesCommand(operands[0], json);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -39,33 +66,21 @@ int main(int argc, char** argv)
     if (args.empty())
         return usage("");
     const std::string& command = args[0];
-    if (command == "-h" || command == "--help" || command == "help") {
-        std::cout << kUsage;
-        return 0;
-    }
-    if (command == "--version") {
-        std::cout << "plexa " << plexa::PlexaVersionNumber << "\n";
-        return 0;
-    }
-
-    std::vector<std::string> operands;
-    bool json = false;
-    for (size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--json" && command == "validate")
-            json = true;
-        else if (args[i].size() > 1 && args[i][0] == '-')
-            return usage("unknown option " + args[i] + " for " + command);
-        else
-            operands.push_back(args[i]);
-    }
-    if (command != "dump" && command != "validate")
-        return usage("unknown command " + command);
-    if (operands.size() != 1)
-        return usage(command + " takes one PATH");
-
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
     try {
-        return command == "dump" ? plexa::tool::dumpCommand(operands[0])
-                                 : plexa::tool::validateCommand(operands[0], json);
+        if (command == "-h" || command == "--help" || command == "help") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (command == "--version") {
+            std::cout << "plexa " << plexa::PlexaVersionNumber << "\n";
+            return 0;
+        }
+        if (command == "dump" || command == "validate" || command == "tiles")
+            return runPathCommand(command, rest);
+        if (command == "make-sample")
+            return plexa::tool::makeSampleCommand(rest);
+        return usage("unknown command " + command);
     } catch (const std::exception& error) {
         std::cerr << "plexa: " << error.what() << "\n";
         return 70;

@@ -16,11 +16,11 @@ struct ToolRun {
 };
 
 // Runs the plexa tool with `args`, capturing both streams.
-ToolRun plexa(const std::string& args)
+ToolRun plexa(const std::string& args, const std::string& environment = "")
 {
     test::TempDir dir;
     const std::string errFile = dir / "stderr";
-    const std::string command = std::string(PLEXA_TOOL_PATH) + " " + args + " 2>" + errFile;
+    const std::string command = environment + std::string(PLEXA_TOOL_PATH) + " " + args + " 2>" + errFile;
     ToolRun run;
     FILE* pipe = popen(command.c_str(), "r");
     std::array<char, 4096> buffer;
@@ -171,6 +171,51 @@ TEST(PlexaValidate, VerdictAndProblems)
     EXPECT_EQ(placeholder.exitCode, 1);
     EXPECT_EQ(nlohmann::json::parse(placeholder.out)["problems"][0]["kind"], "placeholder-map");
     EXPECT_EQ(nlohmann::json::parse(plexa("dump " + (dir / "dummy")).out)["validated"], false);
+}
+
+TEST(PlexaTiles, CountsTheGridAndNamesMissingTiles)
+{
+    test::TempDir dir;
+    const std::string store = dir / "store";
+    ASSERT_EQ(plexa("make-sample " + store + " --floors 1 --size 1024x700").exitCode, 0);
+    std::filesystem::remove(store + "/level_1/2.0/1_0.png");
+
+    const ToolRun run = plexa("tiles --json " + store);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const auto json = nlohmann::json::parse(run.out);
+    // 1024 × 700: level 1 is 4 × 3 tiles, level 2 2 × 2 (350 rows round up).
+    const auto& levels = json["floors"][0]["zoomLevels"];
+    ASSERT_EQ(levels.size(), 2u);
+    EXPECT_EQ(levels[0]["zoom"], 1.0);
+    EXPECT_EQ(levels[0]["needed"], 12);
+    EXPECT_EQ(levels[0]["missing"], 0);
+    EXPECT_EQ(levels[1]["columns"], 2);
+    EXPECT_EQ(levels[1]["rows"], 2);
+    EXPECT_EQ(levels[1]["present"], 3);
+    EXPECT_EQ(levels[1]["missingTiles"], nlohmann::json({"1/2.0/1_0"}));
+    EXPECT_EQ(json["needed"], 16);
+    EXPECT_EQ(json["missing"], 1);
+}
+
+TEST(PlexaTool, ReadsBundleArchivesThroughTheCachesFolder)
+{
+    test::TempDir dir;
+    const std::string archive = dir / "shop.zip";
+    ASSERT_EQ(plexa("make-sample " + archive + " --floors 1 --size 600x400 --zip").exitCode, 0);
+    const std::string cache = dir / "cache";
+    const std::string env = "PLEXA_CACHE_DIR=" + cache + " ";
+
+    const ToolRun validate = plexa("validate " + archive + " --json", env);
+    EXPECT_EQ(validate.exitCode, 0) << validate.out << validate.err;
+    const ToolRun tiles = plexa("tiles " + archive, env);
+    EXPECT_NE(tiles.out.find("0 missing"), std::string::npos) << tiles.out;
+
+    std::ofstream(dir / "empty.zip", std::ios::binary) << std::string("PK\x05\x06", 4) + std::string(18, '\0');
+    const ToolRun empty = plexa("dump " + (dir / "empty.zip"), env);
+    EXPECT_EQ(empty.exitCode, 2);
+    EXPECT_NE(empty.err.find("holds no project.xml"), std::string::npos) << empty.err;
+    // Whatever was extracted is gone once the command ends.
+    EXPECT_TRUE(!std::filesystem::exists(cache) || std::filesystem::is_empty(cache));
 }
 
 } // namespace

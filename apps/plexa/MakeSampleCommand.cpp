@@ -1,0 +1,124 @@
+#include "MakeSampleCommand.h"
+
+#include "MapLoading.h"
+#include "SampleStore.h"
+
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <unistd.h>
+
+namespace plexa::tool {
+namespace {
+
+constexpr const char* kUsage
+    = "usage: plexa make-sample OUT [--floors N] [--seed S] [--size WxH] [--zip]\n";
+
+int usage(const std::string& message)
+{
+    std::cerr << "plexa make-sample: " << message << "\n" << kUsage;
+    return kExitUsage;
+}
+
+// The whole text as a number, or nothing.
+template <typename T>
+std::optional<T> number(const std::string& text)
+{
+    T value{};
+    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || problem != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// Rewrites one line of stderr in place, at most a few hundred times a run.
+class ProgressLine {
+public:
+    void operator()(const SampleStoreProgress& progress)
+    {
+        const size_t step = std::max<size_t>(1, progress.tilesTotal / 200);
+        if (progress.floor == lastFloor_ && progress.tilesWritten != progress.tilesTotal
+            && progress.tilesWritten < lastShown_ + step)
+            return;
+        lastFloor_ = progress.floor;
+        lastShown_ = progress.tilesWritten;
+        std::fprintf(stderr, "\rfloor %d of %d, tiles %zu of %zu", progress.floor, progress.floors,
+            progress.tilesWritten, progress.tilesTotal);
+        std::fflush(stderr);
+        shown_ = true;
+    }
+
+    void finish() const
+    {
+        if (shown_)
+            std::fputc('\n', stderr);
+    }
+
+private:
+    int lastFloor_ = 0;
+    size_t lastShown_ = 0;
+    bool shown_ = false;
+};
+
+} // namespace
+
+int makeSampleCommand(const std::vector<std::string>& args)
+{
+    SampleStoreOptions options;
+    std::optional<std::string> out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool takesValue = arg == "--floors" || arg == "--seed" || arg == "--size";
+        if (takesValue && i + 1 >= args.size())
+            return usage(arg + " needs a value");
+        if (arg == "--floors") {
+            const auto floors = number<int>(args[++i]);
+            if (!floors || *floors < 1 || *floors > SampleStoreOptions::kMaxFloors)
+                return usage("--floors takes a whole number from 1 to "
+                    + std::to_string(SampleStoreOptions::kMaxFloors) + ", not '" + args[i] + "'");
+            options.floors = *floors;
+        } else if (arg == "--seed") {
+            const auto seed = number<uint64_t>(args[++i]);
+            if (!seed)
+                return usage("--seed takes a whole number from 0 to 18446744073709551615, not '" + args[i] + "'");
+            options.seed = *seed;
+        } else if (arg == "--size") {
+            const std::string& size = args[++i];
+            const size_t x = size.find('x');
+            const auto width = x == std::string::npos ? std::nullopt : number<int>(size.substr(0, x));
+            const auto height = x == std::string::npos ? std::nullopt : number<int>(size.substr(x + 1));
+            if (!width || !height)
+                return usage("--size takes WIDTHxHEIGHT in pixels, such as 4096x3072, not '" + size + "'");
+            options.width = *width;
+            options.height = *height;
+        } else if (arg == "--zip") {
+            options.zip = true;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return usage("unknown option " + arg);
+        } else if (out) {
+            return usage("takes one OUT, not also '" + arg + "'");
+        } else {
+            out = arg;
+        }
+    }
+    if (!out)
+        return usage("missing OUT, the folder (or with --zip the archive) to write");
+    if (const std::string problem = sampleStoreOptionsProblem(options); !problem.empty())
+        return usage(problem);
+
+    ProgressLine line;
+    std::function<void(const SampleStoreProgress&)> progress;
+    if (isatty(STDERR_FILENO))
+        progress = [&line](const SampleStoreProgress& p) { line(p); };
+    std::string error;
+    const bool written = writeSampleStore(*out, options, progress, &error);
+    line.finish();
+    if (!written) {
+        std::cerr << "plexa make-sample: " << error << "\n";
+        return kExitUnreadable;
+    }
+    return kExitOk;
+}
+
+} // namespace plexa::tool
