@@ -334,24 +334,26 @@ TEST_F(MapBundleTiles, DrawingThreadsRaceLevelChangesSafely)
     for (int x = 0; x < 8; ++x)
         putTile(1, 1, x, 0, solidPng(256, 256, Color::black()));
     putTile(1, 2, 0, 0, quarteredPng());
-    std::atomic<bool> stop = false;
+    // Each drawer makes a fixed number of lookups while the main thread keeps changing
+    // levels until all of them are done.
+    std::atomic<int> finished = 0;
     std::atomic<int> served = 0;
     std::vector<std::thread> drawers;
     for (int t = 0; t < 4; ++t) {
         drawers.emplace_back([&, t] {
-            for (int i = 0; !stop; ++i) {
+            for (int i = 0; i < 400; ++i) {
                 const float scale = (i + t) % 3 == 0 ? 4.0f : 2.0f;
                 if (bundle->imageForFloor(1, scale, i % 8, i % 2))
                     ++served;
             }
+            ++finished;
         });
     }
-    for (int round = 0; round < 50; ++round) {
+    for (int round = 0; round == 0 || finished < 4; ++round) {
         bundle->needRedrawForScale(round % 2 ? 4.0f : 2.0f, 1);
         if (round % 10 == 0)
             bundle->requestAllMissingTiles();
     }
-    stop = true;
     for (auto& drawer : drawers)
         drawer.join();
     EXPECT_GT(served.load(), 0);
