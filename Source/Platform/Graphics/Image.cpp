@@ -57,9 +57,11 @@ cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned
     return CAIRO_STATUS_SUCCESS;
 }
 
-// Takes ownership of a surface cairo decoded and turns it into an image. Whatever
-// format cairo chose for the PNG (opaque RGB24 for PNGs without alpha, for one) is
-// painted into premultiplied ARGB32, which is all the rest of the code deals with.
+// Takes ownership of a surface cairo decoded and turns it into an image. Premultiplied
+// ARGB32 is all the rest of the code deals with. The usual formats are adopted as they
+// are, without a copy (tiles are decoded on every draw, so a second buffer would cost
+// as much again in page faults): ARGB32 as is, opaque RGB24 once its unused top bytes
+// are set to full alpha. Any other format is painted into ARGB32.
 std::shared_ptr<Image> imageFromDecodedSurface(cairo_surface_t* decoded, std::pair<int, int> declared)
 {
     std::shared_ptr<Image> image;
@@ -69,6 +71,18 @@ std::shared_ptr<Image> imageFromDecodedSurface(cairo_surface_t* decoded, std::pa
         && cairo_image_surface_get_height(decoded) == declared.second) {
         const int width = declared.first;
         const int height = declared.second;
+        const cairo_format_t format = cairo_image_surface_get_format(decoded);
+        if ((format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24)
+            && cairo_image_surface_get_stride(decoded) == width * 4) {
+            cairo_surface_flush(decoded);
+            auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(decoded));
+            if (format == CAIRO_FORMAT_RGB24) {
+                for (uint32_t* p = data; p != data + size_t(width) * size_t(height); ++p)
+                    *p |= 0xff000000u;
+            }
+            const std::shared_ptr<cairo_surface_t> owner(decoded, cairo_surface_destroy);
+            return Image::imageWithSharedPixels(width, height, std::shared_ptr<const uint32_t>(owner, data));
+        }
         std::vector<uint32_t> pixels;
         try {
             pixels.resize(size_t(width) * size_t(height));
@@ -104,7 +118,7 @@ cairo_surface_t* surfaceReading(const Image& image)
 
 } // namespace
 
-Image::Image(int width, int height, double scale, std::shared_ptr<const std::vector<uint32_t>> pixels)
+Image::Image(int width, int height, double scale, std::shared_ptr<const uint32_t> pixels)
     : width_(width)
     , height_(height)
     , scale_(scale)
@@ -160,8 +174,16 @@ std::shared_ptr<Image> Image::imageWithPixels(int width, int height, std::vector
     if (width <= 0 || height <= 0 || width > kMaxPixelSide || height > kMaxPixelSide || !isValidScale(scale)
         || pixels.size() != size_t(width) * size_t(height))
         return nullptr;
-    return std::shared_ptr<Image>(
-        new Image(width, height, scale, std::make_shared<const std::vector<uint32_t>>(std::move(pixels))));
+    const auto owner = std::make_shared<const std::vector<uint32_t>>(std::move(pixels));
+    return std::shared_ptr<Image>(new Image(width, height, scale, std::shared_ptr<const uint32_t>(owner, owner->data())));
+}
+
+std::shared_ptr<Image> Image::imageWithSharedPixels(int width, int height, std::shared_ptr<const uint32_t> pixels,
+    double scale)
+{
+    if (width <= 0 || height <= 0 || width > kMaxPixelSide || height > kMaxPixelSide || !isValidScale(scale) || !pixels)
+        return nullptr;
+    return std::shared_ptr<Image>(new Image(width, height, scale, std::move(pixels)));
 }
 
 std::shared_ptr<Image> Image::croppedToRect(const Rect& pixelRect, double scale) const
@@ -178,7 +200,7 @@ std::shared_ptr<Image> Image::croppedToRect(const Rect& pixelRect, double scale)
     std::vector<uint32_t> cropped;
     cropped.reserve(size_t(x1 - x0) * size_t(y1 - y0));
     for (int y = y0; y < y1; ++y) {
-        const auto row = pixels_->begin() + ptrdiff_t(y) * width_;
+        const uint32_t* row = pixels_.get() + ptrdiff_t(y) * width_;
         cropped.insert(cropped.end(), row + x0, row + x1);
     }
     return imageWithPixels(x1 - x0, y1 - y0, std::move(cropped), scale);
@@ -195,7 +217,7 @@ Color Image::colorAt(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return Color::clear();
-    const uint32_t pixel = (*pixels_)[size_t(y) * size_t(width_) + size_t(x)];
+    const uint32_t pixel = pixels_.get()[size_t(y) * size_t(width_) + size_t(x)];
     const double alpha = (pixel >> 24) / 255.0;
     if (alpha == 0)
         return Color::clear();

@@ -45,13 +45,17 @@ public:
     // width*height values and scale is positive and finite.
     static std::shared_ptr<Image> imageWithPixels(int width, int height, std::vector<uint32_t> pixels,
                                                   double scale = 1.0);
+    // An image over width × height premultiplied ARGB32 pixels that `pixels` keeps alive
+    // (and that nobody changes any more); null on a bad size or scale.
+    static std::shared_ptr<Image> imageWithSharedPixels(int width, int height, std::shared_ptr<const uint32_t> pixels,
+        double scale = 1.0);
 
     int pixelWidth() const { return width_; }
     int pixelHeight() const { return height_; }
     double scale() const { return scale_; }
     // In points: pixels divided by the scale.
     Size size() const { return {width_ / scale_, height_ / scale_}; }
-    std::span<const uint32_t> pixels() const { return *pixels_; }
+    std::span<const uint32_t> pixels() const { return {pixels_.get(), size_t(width_) * size_t(height_)}; }
 
     // A copy of the pixels inside `pixelRect` (rounded outwards to whole pixels and
     // clipped to the image), with the given scale. Null when nothing is left or the
@@ -69,12 +73,13 @@ public:
     bool writePNG(const std::string& path) const;
 
 private:
-    Image(int width, int height, double scale, std::shared_ptr<const std::vector<uint32_t>> pixels);
+    // `pixels` keeps alive whatever holds them: a vector, or the bitmap they were decoded into.
+    Image(int width, int height, double scale, std::shared_ptr<const uint32_t> pixels);
 
     int width_;
     int height_;
     double scale_;
-    std::shared_ptr<const std::vector<uint32_t>> pixels_;
+    std::shared_ptr<const uint32_t> pixels_;
 };
 
 } // namespace plexa
