@@ -8,6 +8,7 @@ packages=(
   libexpat1-dev nlohmann-json3-dev zlib1g-dev libminizip-dev
   libcairo2-dev libpango1.0-dev fonts-liberation2
   zip unzip
+  libboost-graph-dev python3-networkx
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
 )

@@ -4,6 +4,7 @@
 #include "MakeSampleCommand.h"
 #include "MapLoading.h"
 #include "PlexaVersion.h"
+#include "RouteCommand.h"
 #include "TilesCommand.h"
 #include "ValidateCommand.h"
 
@@ -19,12 +20,17 @@ commands:
   dump PATH               print the map model of a bundle as JSON
   validate PATH [--json]  check a bundle's map and list what to fix
   tiles PATH [--json]     per floor and zoom level, the tiles needed, present and missing
+  route PATH --from ID --to ID [--json]
+  route PATH --points ID,ID,... [--start ID] [--end ID] [--json]
+                          the shortest route between two control points, or through a set of them
+  shop PATH --list LIST.json [--start ID] [--end ID] [--json]
+                          the route that collects a shopping list (products.json's shape)
   make-sample OUT [--floors N] [--seed S] [--size WxH] [--zip]
                           write a sample store bundle (a folder, or a zip archive)
 
 PATH is a bundle folder, its project.xml file, or a bundle zip archive.
 
-exit codes: 0 ok, 1 map not valid, 2 cannot read PATH or write OUT,
+exit codes: 0 ok, 1 map not valid or no route, 2 cannot read PATH, LIST or an id, or write OUT,
             3 project.xml not well-formed, 64 wrong usage
 )";
 
@@ -78,6 +84,8 @@ int main(int argc, char** argv)
         }
         if (command == "dump" || command == "validate" || command == "tiles")
             return runPathCommand(command, rest);
+        if (command == "route" || command == "shop")
+            return plexa::tool::routeCommand(command, rest);
         if (command == "make-sample")
             return plexa::tool::makeSampleCommand(rest);
         return usage("unknown command " + command);

@@ -1,0 +1,293 @@
+// Shortest distances, routes and sub graphs of CGraphProcessor against networkx on random
+// store-like maps: grid walkways with two-way and one-way links, several floors joined by
+// stairs, sub-location entrances whose links must be ignored. The map is built in code;
+// tests/MapController/GraphProcessor/shortest_paths.py builds the same graph from its
+// description and answers with networkx's Dijkstra.
+
+#include "MapController/GraphProcessor/GraphProcessor.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <random>
+#include <set>
+
+namespace plexa {
+namespace {
+
+using nlohmann::json;
+
+const char* const kPython = "/usr/bin/python3";
+constexpr float kUnreachable = std::numeric_limits<float>::infinity();
+
+struct Store {
+    CMapMetaData map;
+    json description;
+    std::vector<int> vertexIds; // every id that must be a vertex
+    int exitId = 0;
+};
+
+// A store of `floorCount` floors, each a jittered grid of walkway points with random
+// links, two stairs shafts and a few sub-location entrances; a mall entrance (the exit)
+// on the first floor. Ids are unique and spread over the whole int range.
+void makeStore(Store& store, unsigned seed, int floorCount)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::uniform_int_distribution<int> anyId(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    std::set<int> used {0};
+    const auto newId = [&] {
+        int id = 0;
+        while (used.count(id) != 0)
+            id = anyId(random);
+        used.insert(id);
+        return id;
+    };
+
+    std::vector<std::vector<std::shared_ptr<CMControlPoint>>> stairsByFloor(floorCount);
+    json floors = json::array();
+    for (int f = 0; f < floorCount; ++f) {
+        auto floor = std::make_shared<CMFloor>();
+        floor->setLevel(f + 1);
+        floor->setMapSize({800 + 3200 * unit(random), 800 + 3200 * unit(random)});
+        const int rows = 4 + int(random() % 4);
+        const int columns = 5 + int(random() % 5);
+        std::vector<std::shared_ptr<CMControlPoint>> grid;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                auto point = std::make_shared<CMControlPoint>();
+                point->setIdent(newId());
+                point->setX(float((c + 0.2 + 0.6 * unit(random)) / columns));
+                point->setY(float((r + 0.2 + 0.6 * unit(random)) / rows));
+                grid.push_back(point);
+            }
+        }
+        const auto link = [&](const std::shared_ptr<CMControlPoint>& a, const std::shared_ptr<CMControlPoint>& b) {
+            const double roll = unit(random);
+            if (roll < 0.55) {
+                a->addSibling(b->ident());
+                b->addSibling(a->ident());
+            } else if (roll < 0.7) {
+                a->addSibling(b->ident());
+            } else if (roll < 0.85) {
+                b->addSibling(a->ident());
+            }
+        };
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                if (c + 1 < columns)
+                    link(grid[r * columns + c], grid[r * columns + c + 1]);
+                if (r + 1 < rows)
+                    link(grid[r * columns + c], grid[(r + 1) * columns + c]);
+                if (c + 1 < columns && r + 1 < rows && unit(random) < 0.1)
+                    grid[r * columns + c]->addSibling(grid[(r + 1) * columns + c + 1]->ident());
+            }
+        }
+        const auto attach = [&](const std::shared_ptr<CMControlPoint>& point) {
+            const auto& near = grid[random() % grid.size()];
+            point->setX(near->x() + 0.01f);
+            point->setY(near->y());
+            point->addSibling(near->ident());
+            near->addSibling(point->ident());
+        };
+        std::vector<std::shared_ptr<CMControlPoint>> extra;
+        for (int s = 0; s < 2; ++s) {
+            auto stair = std::make_shared<CMControlPoint>();
+            stair->setIdent(newId());
+            stair->setPointType(MPointTypeStairs);
+            attach(stair);
+            stairsByFloor[f].push_back(stair);
+            extra.push_back(stair);
+        }
+        for (int s = 0; s < 3; ++s) {
+            auto entrance = std::make_shared<CMControlPoint>();
+            entrance->setIdent(newId());
+            entrance->setPointType(MPointTypeSubLocEntrance);
+            attach(entrance);
+            extra.push_back(entrance);
+        }
+        if (f == 0) {
+            auto exit = std::make_shared<CMControlPoint>();
+            exit->setIdent(newId());
+            exit->setPointType(MPointTypeMallEntrance);
+            attach(exit);
+            extra.push_back(exit);
+            store.exitId = exit->ident();
+        }
+
+        for (const auto& list : {grid, extra}) {
+            for (const auto& point : list) {
+                floor->addControlPoint(point);
+                if (point->pointType() == MPointTypeStairs)
+                    floor->addStairsPoint(point);
+                if (point->pointType() != MPointTypeSubLocEntrance)
+                    store.vertexIds.push_back(point->ident());
+            }
+        }
+        store.map.addFloor(floor);
+        floors.push_back({{"level", floor->level()}, {"width", floor->mapSize().width},
+            {"height", floor->mapSize().height}});
+    }
+    // Stairs name the shaft's stairs on the floors next to theirs; now and then one also
+    // names the floor beyond, or forgets the floor below. A walkway point names one on
+    // the floor below (a one-way lift: counterpart links outside the stairs shafts).
+    for (int f = 0; f < floorCount; ++f) {
+        if (f > 0) {
+            const auto& here = store.map.floors()[f]->controlPoints();
+            const auto& below = store.map.floors()[f - 1]->controlPoints();
+            here[random() % 20]->addCounterpart(below[random() % 20]->ident());
+        }
+        for (size_t s = 0; s < stairsByFloor[f].size(); ++s) {
+            const auto& stair = stairsByFloor[f][s];
+            if (f > 0 && unit(random) < 0.85)
+                stair->addCounterpart(stairsByFloor[f - 1][s]->ident());
+            if (f + 1 < floorCount)
+                stair->addCounterpart(stairsByFloor[f + 1][s]->ident());
+            if (f + 2 < floorCount && unit(random) < 0.3)
+                stair->addCounterpart(stairsByFloor[f + 2][s]->ident());
+        }
+    }
+    for (int f = 0; f < floorCount; ++f) {
+        json points = json::array();
+        std::set<int> listed;
+        for (const auto& point : store.map.floors()[f]->controlPoints()) {
+            if (!listed.insert(point->ident()).second)
+                continue; // a stairs point stands twice in the list; described once
+            points.push_back({{"id", point->ident()}, {"x", double(point->x())}, {"y", double(point->y())},
+                {"type", point->pointType()}, {"siblings", point->siblings()},
+                {"counterparts", point->counterParts()}});
+        }
+        floors[f]["points"] = points;
+    }
+    store.description = {{"floors", floors}, {"exit", store.exitId}};
+}
+
+bool networkxAvailable()
+{
+    return std::filesystem::exists(kPython)
+        && std::system((std::string(kPython) + " -c 'import networkx' >/dev/null 2>&1").c_str()) == 0;
+}
+
+void expectSameDistance(double ours, const json& theirs, const std::string& what)
+{
+    SCOPED_TRACE(what);
+    if (theirs.is_null())
+        EXPECT_EQ(static_cast<float>(ours), kUnreachable);
+    else
+        EXPECT_FLOAT_EQ(static_cast<float>(ours), static_cast<float>(theirs.get<double>()));
+}
+
+TEST(GraphProcessorNetworkx, DistancesRoutesAndSubGraphsAgree)
+{
+    if (!networkxAvailable())
+        GTEST_SKIP() << kPython << " with networkx is needed (Debian: python3-networkx)";
+    const auto script = std::filesystem::path(__FILE__).parent_path() / "shortest_paths.py";
+    ASSERT_TRUE(std::filesystem::exists(script)) << script;
+
+    for (const unsigned seed : {20240611u, 7u, 987654321u}) {
+        std::cout << "[ seed     ] " << seed << std::endl;
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Store store;
+        makeStore(store, seed, 2 + int(seed % 3));
+        CGraphProcessor processor(10000);
+        processor.CreateGraph(store.map);
+        processor.setDefaultExitId(store.exitId);
+        ASSERT_EQ(processor.vertices().size(), store.vertexIds.size());
+
+        std::mt19937 random(seed);
+        const auto anyVertex = [&] { return store.vertexIds[random() % store.vertexIds.size()]; };
+        std::vector<int> sources;
+        for (int i = 0; i < 12; ++i)
+            sources.push_back(anyVertex());
+        json routes = json::array();
+        std::vector<float> routeDistances;
+        for (int i = 0; i < 40; ++i) {
+            const int from = anyVertex();
+            const int to = anyVertex();
+            std::vector<_CPPoint> points;
+            std::vector<_CVertex> records;
+            const float distance = processor.GetRoute(from, to, points);
+            EXPECT_EQ(processor.GetRoute(from, to, records), distance);
+            ASSERT_EQ(records.size(), points.size());
+            for (size_t k = 0; k < points.size(); ++k)
+                EXPECT_EQ(records[k].id, points[points.size() - 1 - k].id);
+            json path = json::array();
+            for (const auto& point : points)
+                path.push_back(point.id);
+            routes.push_back({{"from", from}, {"to", to}, {"path", path}});
+            routeDistances.push_back(distance);
+        }
+        std::vector<int> candidates {0, 123456789}; // no vertex with either id
+        for (int i = 0; i < 15; ++i)
+            candidates.push_back(anyVertex());
+        candidates.push_back(candidates.back());
+        for (const auto& point : store.map.floors()[0]->controlPoints()) {
+            if (point->pointType() == MPointTypeSubLocEntrance) {
+                candidates.push_back(point->ident());
+                break;
+            }
+        }
+
+        test::TempDir dir;
+        json description = store.description;
+        description["sources"] = sources;
+        description["routes"] = routes;
+        description["candidates"] = candidates;
+        std::ofstream(dir / "map.json") << description.dump();
+        const std::string command = std::string(kPython) + " " + script.string() + " " + (dir / "map.json") + " "
+            + (dir / "answer.json");
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        json answer;
+        std::ifstream(dir / "answer.json") >> answer;
+
+        for (const int source : sources) {
+            processor.CalcRouteFromPoint(source);
+            const json& reached = answer["distances"][std::to_string(source)];
+            for (const int id : store.vertexIds) {
+                const auto key = std::to_string(id);
+                expectSameDistance(processor.DistanceTo(id), reached.contains(key) ? reached[key] : json(),
+                    std::to_string(source) + " -> " + key);
+            }
+        }
+        for (size_t i = 0; i < routes.size(); ++i) {
+            const json& length = answer["routes"][i]["length"];
+            const json& distance = answer["routes"][i]["distance"];
+            const auto what = "route " + routes[i]["from"].dump() + " -> " + routes[i]["to"].dump();
+            expectSameDistance(routeDistances[i], distance, what);
+            if (routeDistances[i] == kUnreachable || routes[i]["from"] == routes[i]["to"]) {
+                EXPECT_TRUE(routes[i]["path"].empty()) << what;
+                continue;
+            }
+            // The leg is a walk of the graph as long as the shortest distance.
+            ASSERT_FALSE(length.is_null()) << what;
+            expectSameDistance(routeDistances[i], length, what + ", length of the walk");
+        }
+
+        const auto sub = processor.GetSubGraph(candidates);
+        std::vector<int> kept;
+        for (const auto& [id, record] : sub->vertices())
+            kept.push_back(id);
+        EXPECT_EQ(kept, answer["kept"].get<std::vector<int>>());
+        for (const int a : kept) {
+            sub->CalcRouteFromPoint(a);
+            const json& reached = answer["pairs"][std::to_string(a)];
+            for (const int b : kept) {
+                if (b == a)
+                    continue;
+                const auto key = std::to_string(b);
+                expectSameDistance(sub->DistanceTo(b), reached.contains(key) ? reached[key] : json(),
+                    "sub graph " + std::to_string(a) + " -> " + key);
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace plexa
