@@ -42,6 +42,8 @@ bench: deps
 	build/bench/bench/parser_benchmark build/bench/large-project.xml
 	@test -f build/bench/store-2k.zip || build/bench/apps/plexa/plexa make-sample build/bench/store-2k.zip --floors 2 --size 8192x6144 --zip
 	build/bench/bench/bundle_benchmark build/bench/store-2k.zip
+	@test -d build/bench/store-default || build/bench/apps/plexa/plexa make-sample build/bench/store-default
+	build/bench/bench/routing_benchmark build/bench/store-default build/bench/large-project.xml
 
 # Runs each fuzz target for FUZZ_SECONDS (default 60).
 FUZZ_SECONDS ?= 60

@@ -77,6 +77,26 @@ private:
     std::shared_ptr<size_t> left_; // visitors are copied by value inside the search
 };
 
+// Ends a search once `target` has left the queue: its distance and the predecessors on
+// its path are final then, exactly as a full search would leave them.
+class StopAtVertex : public boost::default_dijkstra_visitor {
+public:
+    explicit StopAtVertex(Vertex target)
+        : target_(target)
+    {
+    }
+
+    template <class G>
+    void examine_vertex(Vertex v, const G&)
+    {
+        if (v == target_)
+            throw AllSettled {};
+    }
+
+private:
+    Vertex target_;
+};
+
 } // namespace
 
 struct CGraphProcessor::Impl {
@@ -153,7 +173,10 @@ struct CGraphProcessor::Impl {
             return kUnreached;
         std::vector<Vertex> predecessors;
         std::vector<double> distances;
-        runDijkstra(graph, *source, predecessors, distances, boost::default_dijkstra_visitor());
+        try {
+            runDijkstra(graph, *source, predecessors, distances, StopAtVertex(*target));
+        } catch (const AllSettled&) {
+        }
         for (Vertex v = *target; v != *source;) {
             const Vertex p = predecessors[v];
             if (p == v)
