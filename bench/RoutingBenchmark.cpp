@@ -27,18 +27,22 @@
 namespace {
 
 using namespace plexa;
-using BareGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
-    boost::property<boost::edge_weight_t, double>>;
+// The routing graph's own type: vertices and out-edges in vectors, a global edge list.
+using BareGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS,
+    boost::property<boost::vertex_distance_t, double>, boost::property<boost::edge_weight_t, double>,
+    boost::no_property, boost::listS>;
 
 struct Store {
     std::string name;
     std::shared_ptr<MapBundle> bundle;
     std::shared_ptr<FMShoppingList> list; // 60 products
-    size_t candidates = 0;                // points the shopping route's sub graph is built over
+    std::vector<int> candidates;          // points the shopping route's sub graph is built over
 };
 
+
+
 // The walkway and stairs links of the map, as a bare Boost graph over dense indices.
-std::unique_ptr<BareGraph> bareGraph(const CMapMetaData& map)
+std::unique_ptr<BareGraph> bareGraph(const CMapMetaData& map, std::unordered_map<int, size_t>* indices = nullptr)
 {
     std::unordered_map<int, size_t> index;
     std::unordered_map<int, const CMControlPoint*> points;
@@ -69,16 +73,21 @@ std::unique_ptr<BareGraph> bareGraph(const CMapMetaData& map)
             }
         }
     }
+    if (indices)
+        *indices = std::move(index);
     return graph;
 }
 
-void plainSearch(benchmark::State& state, const BareGraph& graph)
+// One plain search, from each of `sources` in turn: the shopping route searches from
+// its candidates, whose reach in a graph with one-way links differs from point to point.
+void plainSearch(benchmark::State& state, const BareGraph& graph, const std::vector<size_t>& sources)
 {
     const size_t n = boost::num_vertices(graph);
+    size_t next = 0;
     for (auto _ : state) {
         std::vector<size_t> predecessors(n);
         std::vector<double> distances(n);
-        boost::dijkstra_shortest_paths(graph, 0,
+        boost::dijkstra_shortest_paths(graph, sources[next++ % sources.size()],
             boost::predecessor_map(predecessors.data()).distance_map(distances.data()));
         benchmark::DoNotOptimize(distances.data());
     }
@@ -163,8 +172,11 @@ std::shared_ptr<FMShoppingList> entranceList(const CMapMetaData& map)
 
 Store makeStore(std::string name, std::shared_ptr<CMapMetaData> map, std::shared_ptr<FMShoppingList> list)
 {
-    Store store {std::move(name), std::make_shared<MapBundle>(map, "/nonexistent", false), std::move(list), 0};
-    store.candidates = ShoppingListRouterHelper(map, store.list).getRoutePointIDs().size() + 2;
+    Store store {std::move(name), std::make_shared<MapBundle>(map, "/nonexistent", false), std::move(list), {}};
+    store.candidates = ShoppingListRouterHelper(map, store.list).getRoutePointIDs();
+    const auto container = GraphContainer::initWithMapBundle(store.bundle);
+    store.candidates.push_back(container->graphProcessor()->defaultEntranceId());
+    store.candidates.push_back(container->graphProcessor()->defaultExitId());
     return store;
 }
 
@@ -227,15 +239,24 @@ int main(int argc, char** argv)
         makeStore("large", largeMap, entranceList(*largeMap)),
     };
     std::vector<std::unique_ptr<BareGraph>> bare;
-    for (const Store& store : stores)
-        bare.push_back(bareGraph(*store.bundle->mapMetadata()));
+    std::vector<std::vector<size_t>> sources;
+    for (const Store& store : stores) {
+        std::unordered_map<int, size_t> index;
+        bare.push_back(bareGraph(*store.bundle->mapMetadata(), &index));
+        sources.emplace_back();
+        for (int id : store.candidates)
+            if (const auto found = index.find(id); found != index.end())
+                sources.back().push_back(found->second);
+        if (sources.back().empty())
+            sources.back().push_back(0);
+    }
 
     for (size_t i = 0; i < stores.size(); ++i) {
         const Store& s = stores[i];
         const auto name = [&](const char* what) { return std::string(what) + "/" + s.name; };
         benchmark::RegisterBenchmark(name("BM_BuildGraph").c_str(), buildGraph, std::cref(s))->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(name("BM_BareBuild").c_str(), bareBuild, std::cref(s))->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(name("BM_PlainSearch").c_str(), plainSearch, std::cref(*bare[i]))->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(name("BM_PlainSearch").c_str(), plainSearch, std::cref(*bare[i]), std::cref(sources[i]))->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(name("BM_ShortestRoute").c_str(), shortestRoute, std::cref(s))->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(name("BM_ShoppingRoute").c_str(), shoppingRoute, std::cref(s))->Unit(benchmark::kMillisecond);
     }
@@ -260,8 +281,8 @@ int main(int argc, char** argv)
         std::printf("%s store: one shortest route %.3f ms, limit one plain search %.3f ms, %s\n", s.name.c_str(),
             route.value_or(0) * 1e3, search * 1e3, plexa::bench::verdict(ratio(search, route), 1.0).c_str());
         std::printf("%s store: 60-product shopping route %.2f ms, limit %zu candidates x one plain search %.2f ms, %s\n",
-            s.name.c_str(), shopping.value_or(0) * 1e3, s.candidates, double(s.candidates) * search * 1e3,
-            plexa::bench::verdict(ratio(double(s.candidates) * search, shopping), 1.0).c_str());
+            s.name.c_str(), shopping.value_or(0) * 1e3, s.candidates.size(), double(s.candidates.size()) * search * 1e3,
+            plexa::bench::verdict(ratio(double(s.candidates.size()) * search, shopping), 1.0).c_str());
     }
     std::printf("peak memory, 20,000 points with ids spread up to 2,000,000,000: %.0f MiB (ids 1 to 20,000: %.0f MiB)\n",
         spreadPeak, densePeak);
