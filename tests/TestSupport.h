@@ -3,10 +3,13 @@
 #include "MapData/CMapMetaData.h"
 #include "MapData/CMapMetadataParser.h"
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
 
 namespace plexa::test {
 
@@ -54,6 +57,27 @@ inline std::shared_ptr<CMapMetaData> parseMap(const std::string& xml)
     const auto parser = CMapMetadataParser::create();
     parser->parseData(xml);
     return parser->mapMetaData();
+}
+
+struct CommandResult {
+    int exitCode = -1; // -1 when it could not run or did not exit normally
+    std::string out;   // standard output
+};
+
+// Runs `command` through the shell and waits for it.
+inline CommandResult runCommand(const std::string& command)
+{
+    CommandResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        result.out.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
 }
 
 } // namespace plexa::test

@@ -21,14 +21,8 @@ ToolRun plexa(const std::string& args, const std::string& environment = "")
     test::TempDir dir;
     const std::string errFile = dir / "stderr";
     const std::string command = environment + std::string(PLEXA_TOOL_PATH) + " " + args + " 2>" + errFile;
-    ToolRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        run.out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const test::CommandResult result = test::runCommand(command);
+    ToolRun run {result.exitCode, result.out, ""};
     std::ifstream err(errFile);
     run.err.assign(std::istreambuf_iterator<char>(err), {});
     return run;

@@ -10,22 +10,11 @@
 namespace plexa {
 namespace {
 
-struct Output {
-    int exitCode = -1;
-    std::string out;
-};
+using Output = test::CommandResult;
 
 Output plexaTool(const std::string& args)
 {
-    Output result;
-    FILE* pipe = popen((std::string(PLEXA_TOOL_PATH) + " " + args + " 2>/dev/null").c_str(), "r");
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return test::runCommand(std::string(PLEXA_TOOL_PATH) + " " + args + " 2>/dev/null");
 }
 
 std::vector<int> routeIds(const nlohmann::json& json)

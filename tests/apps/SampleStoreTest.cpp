@@ -375,16 +375,8 @@ TEST(SampleStore, ProductsNameRealSectionEntrances)
 // Runs `command`, returning its exit code and standard output.
 std::pair<int, std::string> run(const std::string& command)
 {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return {-1, out};
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    const test::CommandResult result = test::runCommand(command);
+    return {result.exitCode, result.out};
 }
 
 TEST(SampleStore, ZipHoldsTheBundleFiles)
