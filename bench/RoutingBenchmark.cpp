@@ -116,6 +116,16 @@ void shortestRoute(benchmark::State& state, const Store& store)
     }
 }
 
+// One full search of the routing graph, from each candidate in turn: what the plain
+// search is to the processor's own.
+void processorSearch(benchmark::State& state, const Store& store)
+{
+    const auto container = GraphContainer::initWithMapBundle(store.bundle);
+    size_t next = 0;
+    for (auto _ : state)
+        container->graphProcessor()->CalcRouteFromPoint(store.candidates[next++ % store.candidates.size()]);
+}
+
 void shoppingRoute(benchmark::State& state, const Store& store)
 {
     for (auto _ : state) {
@@ -257,6 +267,7 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(name("BM_BuildGraph").c_str(), buildGraph, std::cref(s))->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(name("BM_BareBuild").c_str(), bareBuild, std::cref(s))->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(name("BM_PlainSearch").c_str(), plainSearch, std::cref(*bare[i]), std::cref(sources[i]))->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(name("BM_ProcessorSearch").c_str(), processorSearch, std::cref(s))->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(name("BM_ShortestRoute").c_str(), shortestRoute, std::cref(s))->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(name("BM_ShoppingRoute").c_str(), shoppingRoute, std::cref(s))->Unit(benchmark::kMillisecond);
     }
@@ -280,6 +291,9 @@ int main(int argc, char** argv)
             plexa::bench::verdict(ratio(bareBuild ? std::optional(2 * *bareBuild) : std::nullopt, build), 1.0).c_str());
         std::printf("%s store: one shortest route %.3f ms, limit one plain search %.3f ms, %s\n", s.name.c_str(),
             route.value_or(0) * 1e3, search * 1e3, plexa::bench::verdict(ratio(search, route), 1.0).c_str());
+        std::printf("%s store: one full search of the routing graph %.3f ms, limit one plain search %.3f ms, %s\n",
+            s.name.c_str(), seconds("BM_ProcessorSearch").value_or(0) * 1e3, search * 1e3,
+            plexa::bench::verdict(ratio(search, seconds("BM_ProcessorSearch")), 1.0).c_str());
         std::printf("%s store: 60-product shopping route %.2f ms, limit %zu candidates x one plain search %.2f ms, %s\n",
             s.name.c_str(), shopping.value_or(0) * 1e3, s.candidates.size(), double(s.candidates.size()) * search * 1e3,
             plexa::bench::verdict(ratio(double(s.candidates.size()) * search, shopping), 1.0).c_str());
