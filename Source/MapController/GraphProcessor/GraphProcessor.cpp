@@ -4,6 +4,8 @@
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 #include <boost/property_map/property_map.hpp>
 
+#include <set>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -461,13 +463,10 @@ std::vector<_CPPoint>& CGraphProcessor::GetFullPath(const std::vector<int>& orde
     return route_;
 }
 
-std::unique_ptr<CGraphProcessor> CGraphProcessor::GetSubGraph(const std::vector<int>& candidates)
+std::vector<int> CGraphProcessor::keptCandidates(
+    const std::vector<int>& candidates, std::optional<int>& lastVertexCandidate)
 {
-    auto sub = std::make_unique<CGraphProcessor>(
-        static_cast<int>(std::min<size_t>(candidates.size(), kMaxReservedVertices)));
-    sub->builtFromMetadata_ = 1;
     const Graph& graph = impl_->graph;
-
     // Whether the exit can be reached from each point, for all candidates at once: one
     // search from the exit over the reversed edges. A map without an exit (or whose exit
     // id is no graph vertex) has nothing to filter by, so every candidate stays.
@@ -492,14 +491,30 @@ std::unique_ptr<CGraphProcessor> CGraphProcessor::GetSubGraph(const std::vector<
         return reachable(distances[*exit]);
     };
 
-    std::optional<int> lastVertexCandidate;
+    std::set<int> kept;
+    lastVertexCandidate.reset();
     for (const int id : candidates) {
-        const auto record = vertices_.find(id);
-        if (record == vertices_.end())
+        if (vertices_.count(id) == 0)
             continue;
         lastVertexCandidate = id;
         if (!exit || reachesExit(*impl_->find(id)))
-            sub->AddVertex(record->second.x, record->second.y, id, 0, MPointTypeNormal);
+            kept.insert(id);
+    }
+    return {kept.begin(), kept.end()};
+}
+
+std::unique_ptr<CGraphProcessor> CGraphProcessor::GetSubGraph(const std::vector<int>& candidates)
+{
+    auto sub = std::make_unique<CGraphProcessor>(
+        static_cast<int>(std::min<size_t>(candidates.size(), kMaxReservedVertices)));
+    sub->builtFromMetadata_ = 1;
+    const Graph& graph = impl_->graph;
+    std::vector<Vertex> predecessors;
+    std::vector<double> distances;
+    std::optional<int> lastVertexCandidate;
+    for (const int id : keptCandidates(candidates, lastVertexCandidate)) {
+        const _CVertex& record = vertices_.at(id);
+        sub->AddVertex(record.x, record.y, id, 0, MPointTypeNormal);
     }
 
     const auto& kept = sub->vertices_;
@@ -610,6 +625,94 @@ std::vector<int> CGraphProcessor::GetHamiltonianPath(int start, int /*end*/, IRo
         else if (!unvisited.empty())
             current = unvisited.front();
     }
+    return order;
+}
+
+namespace {
+
+struct NearestFound {};
+
+// Follows a search from the current point of the walk and keeps the nearest point still
+// to visit, by narrowed distance and then by smaller id; ends the search once the
+// settled distances pass that one (or are no longer finite), as nothing later can win.
+class NearestUnvisited : public boost::default_dijkstra_visitor {
+public:
+    NearestUnvisited(Vertex from, const std::vector<double>& distances, const std::vector<char>& unvisited,
+        const std::vector<int>& idOf, std::shared_ptr<std::optional<std::pair<float, int>>> best)
+        : from_(from), distances_(&distances), unvisited_(&unvisited), idOf_(&idOf), best_(std::move(best))
+    {
+    }
+
+    template <class G>
+    void examine_vertex(Vertex v, const G&)
+    {
+        const float weight = static_cast<float>((*distances_)[v]);
+        if (!(weight < kFloatInfinity) || (*best_ && weight > (*best_)->first))
+            throw NearestFound {};
+        if (v == from_ || !(*unvisited_)[v])
+            return;
+        const int id = (*idOf_)[v];
+        if (!*best_ || weight < (*best_)->first || (weight == (*best_)->first && id < (*best_)->second))
+            *best_ = std::pair(weight, id);
+    }
+
+private:
+    Vertex from_;
+    const std::vector<double>* distances_;
+    const std::vector<char>* unvisited_;
+    const std::vector<int>* idOf_;
+    std::shared_ptr<std::optional<std::pair<float, int>>> best_; // visitors are copied inside the search
+};
+
+} // namespace
+
+std::vector<int> CGraphProcessor::GetNearestNeighbourOrder(
+    const std::vector<int>& candidates, int start, int /*end*/, IRouterHelper* helper)
+{
+    std::optional<int> lastVertexCandidate;
+    const std::vector<int> kept = keptCandidates(candidates, lastVertexCandidate);
+    std::vector<int> order;
+    if (kept.empty()) {
+        if (lastVertexCandidate)
+            CalcRouteFromPoint(*lastVertexCandidate);
+        return order;
+    }
+    order.push_back(start);
+
+    // The walk of GetHamiltonianPath, over the same points in the same order.
+    std::vector<int> unvisited;
+    if (std::binary_search(kept.begin(), kept.end(), start))
+        unvisited.push_back(start);
+    for (const int id : kept) {
+        if (id != start)
+            unvisited.push_back(id);
+    }
+    const Graph& graph = impl_->graph;
+    std::vector<char> isUnvisited(boost::num_vertices(graph), 0);
+    for (const int id : kept)
+        isUnvisited[*impl_->find(id)] = 1;
+    std::vector<Vertex> predecessors;
+    std::vector<double> distances;
+    int current = unvisited.front();
+    while (!unvisited.empty()) {
+        const Vertex from = *impl_->find(current);
+        auto best = std::make_shared<std::optional<std::pair<float, int>>>();
+        try {
+            runDijkstra(graph, from, predecessors, distances,
+                NearestUnvisited(from, distances, isUnvisited, impl_->idOf, best));
+        } catch (const NearestFound&) {
+        }
+        if (*best && (helper == nullptr || helper->includeToRoutePointWithID((*best)->second)))
+            order.push_back((*best)->second);
+        unvisited.erase(std::find(unvisited.begin(), unvisited.end(), current));
+        isUnvisited[from] = 0;
+        if (*best)
+            current = (*best)->second; // also when the helper refused it
+        else if (!unvisited.empty())
+            current = unvisited.front();
+    }
+    // GetSubGraph's last search was a full one from the largest kept point.
+    CalcRouteFromPoint(kept.back());
     return order;
 }
 

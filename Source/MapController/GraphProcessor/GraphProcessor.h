@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace plexa {
@@ -155,6 +156,11 @@ public:
     // `start` first when it is a vertex). `end` is not used: the caller appends it.
     // Empty when the graph has no vertices.
     std::vector<int> GetHamiltonianPath(int start, int end, IRouterHelper* helper) const;
+    // The order GetSubGraph(candidates)->GetHamiltonianPath(start, end, helper) gives,
+    // found without building the sub graph: each step searches the full graph only as
+    // far as the nearest point still to visit. Leaves the members as GetSubGraph would.
+    std::vector<int> GetNearestNeighbourOrder(
+        const std::vector<int>& candidates, int start, int end, IRouterHelper* helper);
     // On the full graph: searches from the last id of `route` (the search stays as the
     // last one) and appends the id of the nearest reachable exit, the earlier one on a
     // tie. An empty route, or no reachable exit, changes nothing. Null entries skipped.
@@ -181,6 +187,10 @@ public:
     void setDefaultExitId(int id) { defaultExitId_ = id; }
 
 private:
+    // The candidates GetSubGraph keeps (vertices from which the exit can be reached, or
+    // every vertex when there is no exit), ascending; and the last candidate that is a
+    // vertex, whose search a literal filter would have left in the members.
+    std::vector<int> keptCandidates(const std::vector<int>& candidates, std::optional<int>& lastVertexCandidate);
     struct Impl;
 
     std::map<int, _CVertex> vertices_;

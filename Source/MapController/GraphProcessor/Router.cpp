@@ -106,10 +106,11 @@ void Router::calculateWithGraphProcessor(
     CGraphProcessor& processor, const std::vector<int>& ids, int start, int end, IRouterHelper* routerHelper)
 {
     processor.ClearRoute();
-    const std::unique_ptr<CGraphProcessor> sub = processor.GetSubGraph(ids);
-    std::vector<int> order = sub->GetHamiltonianPath(start, end, routerHelper);
+    // The sub graph's walk, without building the sub graph (a sub graph is always built
+    // from metadata).
+    std::vector<int> order = processor.GetNearestNeighbourOrder(ids, start, end, routerHelper);
     order.push_back(end);
-    processor.setBuiltFromMetadata(sub->builtFromMetadata());
+    processor.setBuiltFromMetadata(1);
     const std::vector<_CVertex> route = processor.GetFullSuperPath(order);
     createRouteFromVertexList(route);
 }

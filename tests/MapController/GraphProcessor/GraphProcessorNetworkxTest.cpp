@@ -289,5 +289,81 @@ TEST(GraphProcessorNetworkx, DistancesRoutesAndSubGraphsAgree)
     }
 }
 
+// The walk without a sub graph must order points exactly as the sub graph's walk does,
+// refusals included; no networkx needed.
+class RefuseEveryThird : public IRouterHelper {
+public:
+    std::vector<int> getRoutePointIDs() override { return {}; }
+    bool includeToRoutePointWithID(int) override { return ++asked % 3 != 0; }
+    int asked = 0;
+};
+
+TEST(GraphProcessorOrdering, NearestNeighbourOrderMatchesTheSubGraphWalk)
+{
+    for (const unsigned seed : {3u, 20240611u, 99u, 123456u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Store store;
+        makeStore(store, seed, 1 + int(seed % 4));
+        CGraphProcessor processor(10000);
+        processor.CreateGraph(store.map);
+        processor.setDefaultExitId(store.exitId);
+        std::mt19937 random(seed);
+        for (int round = 0; round < 6; ++round) {
+            std::vector<int> candidates;
+            for (int i = 0; i < 5 + round * 4; ++i)
+                candidates.push_back(store.vertexIds[random() % store.vertexIds.size()]);
+            candidates.push_back(round == 5 ? 12345 : candidates.front()); // a non-vertex, or a repeat
+            const int start = round % 2 ? candidates[1] : 424242; // start outside the set too
+            RefuseEveryThird refuseA, refuseB;
+            IRouterHelper* helperA = round >= 3 ? &refuseA : nullptr;
+            IRouterHelper* helperB = round >= 3 ? &refuseB : nullptr;
+
+            const auto sub = processor.GetSubGraph(candidates);
+            const std::vector<int> expected = sub->GetHamiltonianPath(start, 0, helperA);
+            const double afterSubGraph = processor.DistanceTo(candidates.front());
+            EXPECT_EQ(processor.GetNearestNeighbourOrder(candidates, start, 0, helperB), expected);
+            EXPECT_EQ(refuseB.asked, refuseA.asked);
+            EXPECT_EQ(processor.DistanceTo(candidates.front()), afterSubGraph);
+        }
+    }
+
+    // A square lattice of two-way links, where equal distances are everywhere and the
+    // smaller id must win each tie; ids run against the search's order.
+    CMapMetaData lattice;
+    auto floor = std::make_shared<CMFloor>();
+    floor->setLevel(1);
+    floor->setMapSize({1000, 1000});
+    constexpr int side = 6;
+    const auto idAt = [](int row, int column) { return 1000 - (row * side + column) * 7 % 97; };
+    for (int row = 0; row < side; ++row) {
+        for (int column = 0; column < side; ++column) {
+            auto point = std::make_shared<CMControlPoint>();
+            point->setIdent(idAt(row, column));
+            point->setX(0.125f * float(column)); // exact in binary: ties stay ties
+            point->setY(0.125f * float(row));
+            if (column > 0)
+                point->addSibling(idAt(row, column - 1));
+            if (column + 1 < side)
+                point->addSibling(idAt(row, column + 1));
+            if (row > 0)
+                point->addSibling(idAt(row - 1, column));
+            if (row + 1 < side)
+                point->addSibling(idAt(row + 1, column));
+            floor->addControlPoint(point);
+        }
+    }
+    lattice.addFloor(floor);
+    CGraphProcessor processor(100);
+    processor.CreateGraph(lattice);
+    std::vector<int> candidates;
+    for (int row = 0; row < side; row += 2)
+        for (int column = row % 4; column < side; column += 2)
+            candidates.push_back(idAt(row, column));
+    candidates.push_back(idAt(3, 3));
+    const auto sub = processor.GetSubGraph(candidates);
+    EXPECT_EQ(processor.GetNearestNeighbourOrder(candidates, idAt(3, 3), 0, nullptr),
+        sub->GetHamiltonianPath(idAt(3, 3), 0, nullptr));
+}
+
 } // namespace
 } // namespace plexa
