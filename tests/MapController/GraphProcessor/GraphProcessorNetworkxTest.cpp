@@ -169,6 +169,13 @@ void makeStore(Store& store, unsigned seed, int floorCount)
     store.description = {{"floors", floors}, {"exit", store.exitId}};
 }
 
+// The store's routing graph, with its exit as the default exit.
+void buildGraph(CGraphProcessor& processor, const Store& store)
+{
+    processor.CreateGraph(store.map);
+    processor.setDefaultExitId(store.exitId);
+}
+
 bool networkxAvailable()
 {
     return std::filesystem::exists(kPython)
@@ -197,8 +204,7 @@ TEST(GraphProcessorNetworkx, DistancesRoutesAndSubGraphsAgree)
         Store store;
         makeStore(store, seed, 2 + int(seed % 3));
         CGraphProcessor processor(10000);
-        processor.CreateGraph(store.map);
-        processor.setDefaultExitId(store.exitId);
+        buildGraph(processor, store);
         ASSERT_EQ(processor.vertices().size(), store.vertexIds.size());
 
         std::mt19937 random(seed);
@@ -305,8 +311,7 @@ TEST(GraphProcessorOrdering, NearestNeighbourOrderMatchesTheSubGraphWalk)
         Store store;
         makeStore(store, seed, 1 + int(seed % 4));
         CGraphProcessor processor(10000);
-        processor.CreateGraph(store.map);
-        processor.setDefaultExitId(store.exitId);
+        buildGraph(processor, store);
         std::mt19937 random(seed);
         for (int round = 0; round < 6; ++round) {
             std::vector<int> candidates;
