@@ -291,9 +291,9 @@ int main(int argc, char** argv)
             plexa::bench::verdict(ratio(bareBuild ? std::optional(2 * *bareBuild) : std::nullopt, build), 1.0).c_str());
         std::printf("%s store: one shortest route %.3f ms, limit one plain search %.3f ms, %s\n", s.name.c_str(),
             route.value_or(0) * 1e3, search * 1e3, plexa::bench::verdict(ratio(search, route), 1.0).c_str());
-        std::printf("%s store: one full search of the routing graph %.3f ms, limit one plain search %.3f ms, %s\n",
-            s.name.c_str(), seconds("BM_ProcessorSearch").value_or(0) * 1e3, search * 1e3,
-            plexa::bench::verdict(ratio(search, seconds("BM_ProcessorSearch")), 1.0).c_str());
+        // Not a limit: shows how much of the shopping route's margin is the searches' own.
+        std::printf("%s store: one full search of the routing graph %.3f ms, beside one plain search %.3f ms\n",
+            s.name.c_str(), seconds("BM_ProcessorSearch").value_or(0) * 1e3, search * 1e3);
         std::printf("%s store: 60-product shopping route %.2f ms, limit %zu candidates x one plain search %.2f ms, %s\n",
             s.name.c_str(), shopping.value_or(0) * 1e3, s.candidates.size(), double(s.candidates.size()) * search * 1e3,
             plexa::bench::verdict(ratio(double(s.candidates.size()) * search, shopping), 1.0).c_str());

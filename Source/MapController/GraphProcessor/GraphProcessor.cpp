@@ -1,16 +1,18 @@
 #include "MapController/GraphProcessor/GraphProcessor.h"
 
 #include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/compressed_sparse_row_graph.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
+#include <boost/graph/filtered_graph.hpp>
 #include <boost/property_map/property_map.hpp>
-
-#include <set>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
+#include <set>
 #include <unordered_map>
 
 namespace plexa {
@@ -23,6 +25,9 @@ using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS,
     boost::property<boost::vertex_distance_t, double>, boost::property<boost::edge_weight_t, double>,
     boost::no_property, boost::listS>;
 using Vertex = boost::graph_traits<Graph>::vertex_descriptor;
+// Only ever searched, never changed: compact, and built in a few allocations.
+using ReversedGraph = boost::compressed_sparse_row_graph<boost::directedS, boost::no_property,
+    boost::property<boost::edge_weight_t, double>, boost::no_property, Vertex, Vertex>;
 
 constexpr double kUnreached = std::numeric_limits<double>::max();
 constexpr float kFloatInfinity = std::numeric_limits<float>::infinity();
@@ -33,10 +38,19 @@ bool reachable(double distance)
     return static_cast<float>(distance) < kFloatInfinity;
 }
 
+// Boost's search runs until its queue is empty. A visitor that has what it needs raises
+// its stop flag; from then on the search sees no edges, so the rest of the queue drains
+// without reaching or changing anything and what was settled stays as a full search
+// leaves it. (Throwing out of the search would cost more than the search on a small store.)
+struct EdgesUntilStop {
+    const bool* stop = nullptr;
+    bool operator()(const Graph::edge_descriptor&) const { return !*stop; }
+};
+
 // Dijkstra from `source` into `predecessors` and `distances`, one entry per vertex of
 // `graph` (the processor's graph or its reverse).
-template <class Visitor>
-void runDijkstra(const Graph& graph, Vertex source, std::vector<Vertex>& predecessors, std::vector<double>& distances,
+template <class G, class Visitor>
+void runDijkstra(const G& graph, Vertex source, std::vector<Vertex>& predecessors, std::vector<double>& distances,
     Visitor visitor)
 {
     const auto count = boost::num_vertices(graph);
@@ -55,48 +69,42 @@ void runDijkstra(const Graph& graph, Vertex source, std::vector<Vertex>& predece
             .visitor(visitor));
 }
 
-struct AllSettled {};
+// A search that `visitor` may stop by raising `*visitor.stop`.
+template <class Visitor>
+void runStoppableDijkstra(const Graph& graph, Vertex source, std::vector<Vertex>& predecessors,
+    std::vector<double>& distances, Visitor visitor)
+{
+    runDijkstra(boost::filtered_graph<Graph, EdgesUntilStop>(graph, EdgesUntilStop {visitor.stop}), source,
+        predecessors, distances, visitor);
+}
 
-// Ends a search once every wanted vertex has left the queue: their distances are
-// final then, and the rest of the graph does not matter to the caller.
-class StopWhenSettled : public boost::default_dijkstra_visitor {
-public:
-    StopWhenSettled(const std::vector<char>& wanted, size_t count)
-        : wanted_(&wanted)
-        , left_(std::make_shared<size_t>(count))
-    {
-    }
+// Stops a search once every wanted vertex has left the queue: their distances are final
+// then, and the rest of the graph does not matter to the caller.
+struct StopWhenSettled : boost::default_dijkstra_visitor {
+    const std::vector<char>* wanted;
+    size_t* left;
+    bool* stop;
 
     template <class G>
     void examine_vertex(Vertex v, const G&)
     {
-        if ((*wanted_)[v] && --*left_ == 0)
-            throw AllSettled {};
+        if (!*stop && (*wanted)[v] && --*left == 0)
+            *stop = true;
     }
-
-private:
-    const std::vector<char>* wanted_;
-    std::shared_ptr<size_t> left_; // visitors are copied by value inside the search
 };
 
-// Ends a search once `target` has left the queue: its distance and the predecessors on
+// Stops a search once `target` has left the queue: its distance and the predecessors on
 // its path are final then, exactly as a full search would leave them.
-class StopAtVertex : public boost::default_dijkstra_visitor {
-public:
-    explicit StopAtVertex(Vertex target)
-        : target_(target)
-    {
-    }
+struct StopAtVertex : boost::default_dijkstra_visitor {
+    Vertex target;
+    bool* stop;
 
     template <class G>
     void examine_vertex(Vertex v, const G&)
     {
-        if (v == target_)
-            throw AllSettled {};
+        if (v == target)
+            *stop = true;
     }
-
-private:
-    Vertex target_;
 };
 
 } // namespace
@@ -113,7 +121,17 @@ struct CGraphProcessor::Impl {
     std::vector<Vertex> predecessors;
     std::vector<double> distances;
     // The same edges reversed, made when first needed and dropped when the graph grows.
-    std::optional<Graph> reversed;
+    std::optional<ReversedGraph> reversed;
+    // The legs of the last nearest-neighbour walk, by (from, to): the searches that chose
+    // each next point already settled the path to it.
+    struct Leg {
+        std::vector<int> collected;
+        double distance;
+    };
+    std::map<std::pair<Vertex, Vertex>, Leg> walkLegs;
+    // Kept between searches that leave nothing behind, so that a walk allocates once.
+    mutable std::vector<Vertex> searchPredecessors;
+    mutable std::vector<double> searchDistances;
 
     std::optional<Vertex> find(int id) const
     {
@@ -123,12 +141,18 @@ struct CGraphProcessor::Impl {
         return it->second;
     }
 
+    void graphChanged()
+    {
+        reversed.reset();
+        walkLegs.clear();
+    }
+
     Vertex ensure(int id)
     {
         if (const auto found = find(id))
             return *found;
         const Vertex v = boost::add_vertex(graph);
-        reversed.reset();
+        graphChanged();
         indexOf.emplace(id, v);
         idOf.push_back(id);
         recordOf.push_back(nullptr);
@@ -150,43 +174,57 @@ struct CGraphProcessor::Impl {
         if (!std::isfinite(weight) || weight < 0)
             return;
         boost::add_edge(from, to, weight, graph);
-        reversed.reset();
+        graphChanged();
     }
     void addEdge(int from, int to, double weight) { addEdge(ensure(from), ensure(to), weight); }
 
-    const Graph& reversedGraph()
+    const ReversedGraph& reversedGraph()
     {
         if (!reversed) {
-            reversed.emplace(boost::num_vertices(graph));
-            for (const auto& edge : boost::make_iterator_range(boost::edges(graph)))
-                boost::add_edge(boost::target(edge, graph), boost::source(edge, graph),
-                    boost::get(boost::edge_weight, graph, edge), *reversed);
+            std::vector<std::pair<Vertex, Vertex>> ends;
+            std::vector<double> weights;
+            ends.reserve(boost::num_edges(graph));
+            weights.reserve(boost::num_edges(graph));
+            for (const auto& edge : boost::make_iterator_range(boost::edges(graph))) {
+                ends.emplace_back(boost::target(edge, graph), boost::source(edge, graph));
+                weights.push_back(boost::get(boost::edge_weight, graph, edge));
+            }
+            reversed.emplace(boost::edges_are_unsorted_multi_pass, ends.begin(), ends.end(), weights.begin(),
+                boost::num_vertices(graph));
         }
         return *reversed;
     }
 
-    // The leg from `from` to `to` in a search of its own: the ids p(to), p(p(to)), ...,
-    // `from` into `collected`; returns the distance of `to`.
-    double leg(int from, int to, std::vector<int>& collected) const
+    // The ids p(target), p(p(target)), ..., `source` of a search from `source` into
+    // `collected`.
+    void collectPath(const std::vector<Vertex>& predecessors, Vertex source, Vertex target,
+        std::vector<int>& collected) const
     {
-        const auto source = find(from);
-        const auto target = find(to);
-        if (!source || !target)
-            return kUnreached;
-        std::vector<Vertex> predecessors;
-        std::vector<double> distances;
-        try {
-            runDijkstra(graph, *source, predecessors, distances, StopAtVertex(*target));
-        } catch (const AllSettled&) {
-        }
-        for (Vertex v = *target; v != *source;) {
+        for (Vertex v = target; v != source;) {
             const Vertex p = predecessors[v];
             if (p == v)
                 break;
             collected.push_back(idOf[p]);
             v = p;
         }
-        return distances[*target];
+    }
+
+    // The leg from `from` to `to`, as a search from `from` settles it: its path into
+    // `collected` (see collectPath); returns the distance of `to`.
+    double leg(int from, int to, std::vector<int>& collected) const
+    {
+        const auto source = find(from);
+        const auto target = find(to);
+        if (!source || !target)
+            return kUnreached;
+        if (const auto known = walkLegs.find({*source, *target}); known != walkLegs.end()) {
+            collected.insert(collected.end(), known->second.collected.begin(), known->second.collected.end());
+            return known->second.distance;
+        }
+        bool stop = false;
+        runStoppableDijkstra(graph, *source, searchPredecessors, searchDistances, StopAtVertex {{}, *target, &stop});
+        collectPath(searchPredecessors, *source, *target, collected);
+        return searchDistances[*target];
     }
 };
 
@@ -471,14 +509,11 @@ std::vector<int> CGraphProcessor::keptCandidates(
     // search from the exit over the reversed edges. A map without an exit (or whose exit
     // id is no graph vertex) has nothing to filter by, so every candidate stays.
     const auto exit = impl_->find(defaultExitId_);
-    std::vector<Vertex> predecessors;
-    std::vector<double> distances;
+    std::vector<Vertex>& predecessors = impl_->searchPredecessors;
+    std::vector<double>& distances = impl_->searchDistances;
     std::vector<double> toExit;
-    if (exit) {
-        std::vector<Vertex> reversePredecessors;
-        runDijkstra(impl_->reversedGraph(), *exit, reversePredecessors, toExit,
-            boost::default_dijkstra_visitor());
-    }
+    if (exit)
+        runDijkstra(impl_->reversedGraph(), *exit, predecessors, toExit, boost::default_dijkstra_visitor());
     const auto reachesExit = [&](Vertex v) {
         const double distance = toExit[v];
         if (distance == kUnreached)
@@ -509,8 +544,6 @@ std::unique_ptr<CGraphProcessor> CGraphProcessor::GetSubGraph(const std::vector<
         static_cast<int>(std::min<size_t>(candidates.size(), kMaxReservedVertices)));
     sub->builtFromMetadata_ = 1;
     const Graph& graph = impl_->graph;
-    std::vector<Vertex> predecessors;
-    std::vector<double> distances;
     std::optional<int> lastVertexCandidate;
     for (const int id : keptCandidates(candidates, lastVertexCandidate)) {
         const _CVertex& record = vertices_.at(id);
@@ -531,16 +564,15 @@ std::unique_ptr<CGraphProcessor> CGraphProcessor::GetSubGraph(const std::vector<
     for (const auto& [id, record] : kept)
         wanted[*impl_->find(id)] = 1;
     for (auto a = kept.begin(); a != kept.end(); ++a) {
-        const std::vector<double>* found = &distances;
+        const std::vector<double>* found = &impl_->searchDistances;
         if (std::next(a) == kept.end()) {
             CalcRouteFromPoint(a->first);
             found = &impl_->distances;
         } else {
-            try {
-                runDijkstra(graph, *impl_->find(a->first), predecessors, distances,
-                    StopWhenSettled(wanted, kept.size()));
-            } catch (const AllSettled&) {
-            }
+            size_t left = kept.size();
+            bool stop = false;
+            runStoppableDijkstra(graph, *impl_->find(a->first), impl_->searchPredecessors, impl_->searchDistances,
+                StopWhenSettled {{}, &wanted, &left, &stop});
         }
         for (const auto& [b, record] : kept) {
             if (b == a->first)
@@ -630,38 +662,32 @@ std::vector<int> CGraphProcessor::GetHamiltonianPath(int start, int /*end*/, IRo
 
 namespace {
 
-struct NearestFound {};
-
 // Follows a search from the current point of the walk and keeps the nearest point still
-// to visit, by narrowed distance and then by smaller id; ends the search once the
+// to visit, by narrowed distance and then by smaller id; stops the search once the
 // settled distances pass that one (or are no longer finite), as nothing later can win.
-class NearestUnvisited : public boost::default_dijkstra_visitor {
-public:
-    NearestUnvisited(Vertex from, const std::vector<double>& distances, const std::vector<char>& unvisited,
-        const std::vector<int>& idOf, std::shared_ptr<std::optional<std::pair<float, int>>> best)
-        : from_(from), distances_(&distances), unvisited_(&unvisited), idOf_(&idOf), best_(std::move(best))
-    {
-    }
+struct NearestUnvisited : boost::default_dijkstra_visitor {
+    Vertex from;
+    const std::vector<double>* distances;
+    const std::vector<char>* unvisited;
+    std::optional<std::pair<float, Vertex>>* best;
+    const std::vector<int>* idOf;
+    bool* stop;
 
     template <class G>
     void examine_vertex(Vertex v, const G&)
     {
-        const float weight = static_cast<float>((*distances_)[v]);
-        if (!(weight < kFloatInfinity) || (*best_ && weight > (*best_)->first))
-            throw NearestFound {};
-        if (v == from_ || !(*unvisited_)[v])
+        if (*stop)
             return;
-        const int id = (*idOf_)[v];
-        if (!*best_ || weight < (*best_)->first || (weight == (*best_)->first && id < (*best_)->second))
-            *best_ = std::pair(weight, id);
+        const float weight = static_cast<float>((*distances)[v]);
+        if (!(weight < kFloatInfinity) || (*best && weight > (*best)->first)) {
+            *stop = true;
+            return;
+        }
+        if (v == from || !(*unvisited)[v])
+            return;
+        if (!*best || weight < (*best)->first || (weight == (*best)->first && (*idOf)[v] < (*idOf)[(*best)->second]))
+            *best = std::pair(weight, v);
     }
-
-private:
-    Vertex from_;
-    const std::vector<double>* distances_;
-    const std::vector<char>* unvisited_;
-    const std::vector<int>* idOf_;
-    std::shared_ptr<std::optional<std::pair<float, int>>> best_; // visitors are copied inside the search
 };
 
 } // namespace
@@ -669,6 +695,7 @@ private:
 std::vector<int> CGraphProcessor::GetNearestNeighbourOrder(
     const std::vector<int>& candidates, int start, int /*end*/, IRouterHelper* helper)
 {
+    impl_->walkLegs.clear();
     std::optional<int> lastVertexCandidate;
     const std::vector<int> kept = keptCandidates(candidates, lastVertexCandidate);
     std::vector<int> order;
@@ -691,23 +718,30 @@ std::vector<int> CGraphProcessor::GetNearestNeighbourOrder(
     std::vector<char> isUnvisited(boost::num_vertices(graph), 0);
     for (const int id : kept)
         isUnvisited[*impl_->find(id)] = 1;
-    std::vector<Vertex> predecessors;
-    std::vector<double> distances;
+    std::vector<Vertex>& predecessors = impl_->searchPredecessors;
+    std::vector<double>& distances = impl_->searchDistances;
     int current = unvisited.front();
     while (!unvisited.empty()) {
         const Vertex from = *impl_->find(current);
-        auto best = std::make_shared<std::optional<std::pair<float, int>>>();
-        try {
-            runDijkstra(graph, from, predecessors, distances,
-                NearestUnvisited(from, distances, isUnvisited, impl_->idOf, best));
-        } catch (const NearestFound&) {
+        std::optional<std::pair<float, Vertex>> best;
+        if (unvisited.size() > 1) { // else no other point is left to find
+            bool stop = false;
+            runStoppableDijkstra(graph, from, predecessors, distances,
+                NearestUnvisited {{}, from, &distances, &isUnvisited, &best, &impl_->idOf, &stop});
         }
-        if (*best && (helper == nullptr || helper->includeToRoutePointWithID((*best)->second)))
-            order.push_back((*best)->second);
+        std::optional<int> next;
+        if (best) {
+            next = impl_->idOf[best->second];
+            Impl::Leg& leg = impl_->walkLegs[{from, best->second}];
+            impl_->collectPath(predecessors, from, best->second, leg.collected);
+            leg.distance = distances[best->second];
+        }
+        if (next && (helper == nullptr || helper->includeToRoutePointWithID(*next)))
+            order.push_back(*next);
         unvisited.erase(std::find(unvisited.begin(), unvisited.end(), current));
         isUnvisited[from] = 0;
-        if (*best)
-            current = (*best)->second; // also when the helper refused it
+        if (next)
+            current = *next; // also when the helper refused it
         else if (!unvisited.empty())
             current = unvisited.front();
     }

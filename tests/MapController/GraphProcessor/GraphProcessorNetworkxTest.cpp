@@ -295,8 +295,24 @@ TEST(GraphProcessorNetworkx, DistancesRoutesAndSubGraphsAgree)
     }
 }
 
+// The route along an order, as (id, isStop) pairs, then the weight of each leg.
+std::pair<std::vector<std::pair<int, int>>, std::vector<float>> superPath(
+    CGraphProcessor& processor, const std::vector<int>& order)
+{
+    processor.ClearRoute();
+    std::vector<std::pair<int, int>> steps;
+    for (const _CVertex& vertex : processor.GetFullSuperPath(order))
+        steps.emplace_back(vertex.id, vertex.isStop);
+    std::vector<float> weights;
+    std::vector<_CPPoint> points;
+    for (size_t i = 1; i < order.size(); ++i)
+        weights.push_back(processor.GetRoute(order[i - 1], order[i], points));
+    return {steps, weights};
+}
+
 // The walk without a sub graph must order points exactly as the sub graph's walk does,
-// refusals included; no networkx needed.
+// refusals included, and the route along its order (whose legs the walk's searches
+// already found) must be the one separate searches give; no networkx needed.
 class RefuseEveryThird : public IRouterHelper {
 public:
     std::vector<int> getRoutePointIDs() override { return {}; }
@@ -312,6 +328,8 @@ TEST(GraphProcessorOrdering, NearestNeighbourOrderMatchesTheSubGraphWalk)
         makeStore(store, seed, 1 + int(seed % 4));
         CGraphProcessor processor(10000);
         buildGraph(processor, store);
+        CGraphProcessor fresh(10000);
+        buildGraph(fresh, store);
         std::mt19937 random(seed);
         for (int round = 0; round < 6; ++round) {
             std::vector<int> candidates;
@@ -326,9 +344,11 @@ TEST(GraphProcessorOrdering, NearestNeighbourOrderMatchesTheSubGraphWalk)
             const auto sub = processor.GetSubGraph(candidates);
             const std::vector<int> expected = sub->GetHamiltonianPath(start, 0, helperA);
             const double afterSubGraph = processor.DistanceTo(candidates.front());
-            EXPECT_EQ(processor.GetNearestNeighbourOrder(candidates, start, 0, helperB), expected);
+            const std::vector<int> order = processor.GetNearestNeighbourOrder(candidates, start, 0, helperB);
+            EXPECT_EQ(order, expected);
             EXPECT_EQ(refuseB.asked, refuseA.asked);
             EXPECT_EQ(processor.DistanceTo(candidates.front()), afterSubGraph);
+            EXPECT_EQ(superPath(processor, order), superPath(fresh, order));
         }
     }
 
@@ -360,14 +380,17 @@ TEST(GraphProcessorOrdering, NearestNeighbourOrderMatchesTheSubGraphWalk)
     lattice.addFloor(floor);
     CGraphProcessor processor(100);
     processor.CreateGraph(lattice);
+    CGraphProcessor fresh(100);
+    fresh.CreateGraph(lattice);
     std::vector<int> candidates;
     for (int row = 0; row < side; row += 2)
         for (int column = row % 4; column < side; column += 2)
             candidates.push_back(idAt(row, column));
     candidates.push_back(idAt(3, 3));
     const auto sub = processor.GetSubGraph(candidates);
-    EXPECT_EQ(processor.GetNearestNeighbourOrder(candidates, idAt(3, 3), 0, nullptr),
-        sub->GetHamiltonianPath(idAt(3, 3), 0, nullptr));
+    const std::vector<int> order = processor.GetNearestNeighbourOrder(candidates, idAt(3, 3), 0, nullptr);
+    EXPECT_EQ(order, sub->GetHamiltonianPath(idAt(3, 3), 0, nullptr));
+    EXPECT_EQ(superPath(processor, order), superPath(fresh, order));
 }
 
 } // namespace
