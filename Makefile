@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 PLEXA := build/default/apps/plexa/plexa
 DEMO_BUNDLE := examples/small-store
 
-.PHONY: all deps build demo test asan-test tsan-test bench fuzz clean
+.PHONY: all deps build demo test asan-test tsan-test bench fuzz resources clean
 
 all: build
 
@@ -44,6 +44,13 @@ bench: deps
 	build/bench/bench/bundle_benchmark build/bench/store-2k.zip
 	@test -d build/bench/store-default || build/bench/apps/plexa/plexa make-sample build/bench/store-default
 	build/bench/bench/routing_benchmark build/bench/store-default build/bench/large-project.xml
+	build/bench/bench/route_drawing_benchmark build/bench/store-default
+
+# Redraws the images in Resources; the same sources give the same bytes.
+resources: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS) --target plexa_resource_generator
+	build/default/Resources/generator/plexa_resource_generator Resources
 
 # Runs each fuzz target for FUZZ_SECONDS (default 60).
 FUZZ_SECONDS ?= 60

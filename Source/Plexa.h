@@ -1,11 +1,16 @@
 #pragma once
 
-// Everything a host needs to open a map bundle, ask it questions, draw its tiles and route through it.
+// Everything a host needs to open a map bundle, ask it questions, draw its tiles, route
+// through it and draw the routes.
 
 #include "PlexaVersion.h"
 
 #include "Platform/Foundation/MainLoop.h"
 
+#include "MapController/CMapImageGenerator.h"
+#include "MapController/ControlPoint.h"
+#include "MapController/ImageItem.h"
+#include "MapController/RouteDrawer.h"
 #include "MapController/GraphProcessor/FMShoppingList.h"
 #include "MapController/GraphProcessor/GraphContainer.h"
 #include "MapController/GraphProcessor/Router.h"

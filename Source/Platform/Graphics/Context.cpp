@@ -164,6 +164,28 @@ std::shared_ptr<Image> Context::image() const
     return Image::imageWithPixels(width, height, std::move(pixels), scale_);
 }
 
+namespace {
+
+thread_local std::vector<Context*> currentContexts;
+
+} // namespace
+
+Context* Context::current()
+{
+    return currentContexts.empty() ? nullptr : currentContexts.back();
+}
+
+void Context::pushCurrent(Context* context)
+{
+    currentContexts.push_back(context);
+}
+
+void Context::popCurrent()
+{
+    if (!currentContexts.empty())
+        currentContexts.pop_back();
+}
+
 void Context::saveGState()
 {
     cairo_save(cr_);

@@ -43,6 +43,13 @@ public:
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
 
+    // The context that drawing "into the current context" uses, per thread: the one
+    // pushed last and not yet popped; null when there is none. popCurrent without a
+    // matching push does nothing.
+    static Context* current();
+    static void pushCurrent(Context* context);
+    static void popCurrent();
+
     // A copy of the pixels drawn so far, with the context's scale (1 for an adopted
     // context). Null when the target is not a bitmap.
     std::shared_ptr<Image> image() const;

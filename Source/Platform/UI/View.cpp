@@ -1,0 +1,10 @@
+#include "Platform/UI/View.h"
+
+namespace plexa {
+
+View::View(const Rect& frame)
+    : frame_(frame)
+{
+}
+
+} // namespace plexa
