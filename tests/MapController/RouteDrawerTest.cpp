@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <thread>
 
 namespace plexa {
 namespace {
@@ -186,6 +187,40 @@ TEST(RouteDrawer, ArrowImagesLieInTheirRectangles)
     }
 }
 
+// A route over the four tiles of the area (0, 0) to (0.5, 0.5): two stretches, markers,
+// an arrow head and a user route. The last stretch starts half a pixel right of tile
+// (0, 0); a marker's ring and round line ends reach over that edge from outside.
+void drawScene(Context& context)
+{
+    static const std::vector<std::shared_ptr<CMControlPoint>> route {point(0.02f, 0.05f), point(0.3f, 0.05f),
+        point(0.3f, 0.4f), point(0.1f, 0.45f), point(0.26f, 0.24f), point(0.2f, 0.2f, 2), point(0.45f, 0.1f),
+        point(0.2f, 0.2f, 2), point(0.2505f, 0.15f), point(0.4f, 0.15f)};
+    static const auto markers = [] {
+        std::vector<std::shared_ptr<ControlPoint>> markers;
+        for (const auto& p : route)
+            markers.push_back(ControlPoint::controlPointWithOrigin({p->x(), p->y()}, 2));
+        markers.push_back(ControlPoint::controlPointWithOrigin({0.2581, 0.3}, 1));
+        return markers;
+    }();
+    static const Path arrow = [] {
+        Path arrow;
+        arrow.moveTo({0.24, 0.24});
+        arrow.lineTo({0.27, 0.25});
+        arrow.lineTo({0.24, 0.26});
+        arrow.closeSubpath();
+        return arrow;
+    }();
+    RouteDrawer::drawShoppingListRouteWithPoints(route, 1, &arrow, markers, context, kSize, kFactor);
+    RouteDrawer::drawUserRouteWithPath(&arrow, nullptr, markers, context, kSize, kFactor);
+}
+
+std::shared_ptr<Image> sceneTile(int column, int row)
+{
+    const auto context = tile(column, row, kFactor);
+    drawScene(*context);
+    return context->image();
+}
+
 // The largest difference between two pixels' channels, in 8-bit steps.
 int difference(uint32_t a, uint32_t b)
 {
@@ -199,35 +234,15 @@ int difference(uint32_t a, uint32_t b)
 // of the same area shows (images are resampled from another grid, off by a few steps at most).
 TEST(RouteDrawer, TilesMatchOnePictureOfTheirArea)
 {
-    // The last stretch starts half a pixel right of tile (0, 0); a marker's ring and
-    // round line ends reach over the edge from outside.
-    const std::vector<std::shared_ptr<CMControlPoint>> route {point(0.02f, 0.05f), point(0.3f, 0.05f),
-        point(0.3f, 0.4f), point(0.1f, 0.45f), point(0.26f, 0.24f), point(0.2f, 0.2f, 2), point(0.45f, 0.1f),
-        point(0.2f, 0.2f, 2), point(0.2505f, 0.15f), point(0.4f, 0.15f)};
-    std::vector<std::shared_ptr<ControlPoint>> markers;
-    for (const auto& p : route)
-        markers.push_back(ControlPoint::controlPointWithOrigin({p->x(), p->y()}, 2));
-    markers.push_back(ControlPoint::controlPointWithOrigin({0.2581, 0.3}, 1));
-    Path arrow;
-    arrow.moveTo({0.24, 0.24});
-    arrow.lineTo({0.27, 0.25});
-    arrow.lineTo({0.24, 0.26});
-    arrow.closeSubpath();
-    const auto draw = [&](Context& context) {
-        RouteDrawer::drawShoppingListRouteWithPoints(route, 1, &arrow, markers, context, kSize, kFactor);
-        RouteDrawer::drawUserRouteWithPath(&arrow, nullptr, markers, context, kSize, kFactor);
-    };
     const auto whole = Context::imageContext({512, 512});
     whole->scaleCTM(kFactor, kFactor);
     whole->setFillColor(Color::white());
     whole->fillRect(makeRect(0, 0, 128, 128));
-    draw(*whole);
+    drawScene(*whole);
     const auto picture = whole->image();
     for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 2; ++column) {
-            const auto context = tile(column, row, kFactor);
-            draw(*context);
-            const auto image = context->image();
+            const auto image = sceneTile(column, row);
             for (int y = 0; y < 256; ++y)
                 for (int x = 0; x < 256; ++x)
                     ASSERT_LE(difference(image->pixels()[size_t(y) * 256 + size_t(x)],
@@ -235,6 +250,29 @@ TEST(RouteDrawer, TilesMatchOnePictureOfTheirArea)
                         8)
                         << "tile " << column << ", " << row << " pixel " << x << ", " << y;
         }
+    }
+}
+
+// Tiles are drawn on several threads at once, all from the same named images.
+TEST(RouteDrawer, TilesDrawnOnSeveralThreadsAtOnceMatch)
+{
+    std::vector<std::shared_ptr<Image>> expected;
+    for (int i = 0; i < 4; ++i)
+        expected.push_back(sceneTile(i % 2, i / 2));
+    ImageCache::shared().removeAll(); // the threads load the images themselves
+    std::vector<std::shared_ptr<Image>> drawn(8);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < 2; ++t)
+        threads.emplace_back([&drawn, t] {
+            for (size_t i = t; i < drawn.size(); i += 2)
+                drawn[i] = sceneTile(int(i % 2), int(i / 2 % 2));
+        });
+    for (auto& thread : threads)
+        thread.join();
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        ASSERT_TRUE(drawn[i]);
+        EXPECT_TRUE(std::equal(drawn[i]->pixels().begin(), drawn[i]->pixels().end(), expected[i % 4]->pixels().begin()))
+            << "tile " << i % 4;
     }
 }
 
