@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <numbers>
 
 namespace plexa {
 
@@ -148,18 +147,9 @@ std::vector<RouteDrawer::ArrowPlacement> RouteDrawer::arrowsFromPoint(
     double angle = std::acos(c);
     if (from.x() > to.x())
         angle = -angle;
-    const long degrees = std::lround(angle * 180 / std::numbers::pi);
-    Point offset;
-    if (degrees == -90)
-        offset = {0, arrow.height};
-    else if (degrees == 90 || degrees == 0)
-        offset = {0, 0};
-    else if (degrees == 180)
-        offset = {arrow.width, 0};
-    else if (from.x() > to.x())
-        offset = {0.5 * arrow.width, arrow.height};
-    else
-        offset = {0.25 * arrow.width, 0.25 * arrow.height};
+    // Each arrow is centred on the middle of its piece, so that it sits on the line
+    // whichever way the line runs.
+    const Point offset {arrow.width / 2, arrow.height / 2};
 
     // Plan fractions keep a segment short; the cap only guards against coordinates far
     // outside the plan asking for arrows without end.

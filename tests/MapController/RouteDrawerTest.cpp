@@ -21,19 +21,19 @@ TEST(RouteDrawer, ArrowsAlongASegment)
         std::vector<Rect> rects;
         double rotation;
     };
+    // Rects are centred on the middle of each piece.
     const Case cases[] = {
         {"up, 0.2 long: two arrows, each at the middle of a 0.1 piece", {0.1f, 0.5f}, {0.1f, 0.3f}, {100, 100},
-            {makeRect(10, 45, 2, 2), makeRect(10, 35, 2, 2)}, 0},
-        {"down: turned half way, shifted left by the arrow's width", {0.1f, 0.3f}, {0.1f, 0.5f}, {100, 100},
-            {makeRect(8, 35, 2, 2), makeRect(8, 45, 2, 2)}, kPi},
+            {makeRect(9, 44, 2, 2), makeRect(9, 34, 2, 2)}, 0},
+        {"down: turned half way", {0.1f, 0.3f}, {0.1f, 0.5f}, {100, 100},
+            {makeRect(9, 34, 2, 2), makeRect(9, 44, 2, 2)}, kPi},
         {"right, shorter than 0.07: one arrow at its middle", {0.1f, 0.1f}, {0.15f, 0.1f}, {100, 100},
-            {makeRect(12.5, 10, 2, 2)}, kPi / 2},
-        {"left: shifted up by the arrow's height", {0.3f, 0.1f}, {0.1f, 0.1f}, {100, 100},
-            {makeRect(25, 8, 2, 2), makeRect(15, 8, 2, 2)}, -kPi / 2},
+            {makeRect(11.5, 9, 2, 2)}, kPi / 2},
+        {"left", {0.3f, 0.1f}, {0.1f, 0.1f}, {100, 100}, {makeRect(24, 9, 2, 2), makeRect(14, 9, 2, 2)}, -kPi / 2},
         {"diagonal on a wide map: 3 x 2", {0.1f, 0.1f}, {0.2f, 0.2f}, {200, 100},
-            {makeRect(24.25, 12, 3, 2), makeRect(34.25, 17, 3, 2)}, 3 * kPi / 4},
+            {makeRect(23.5, 11.5, 3, 2), makeRect(33.5, 16.5, 3, 2)}, 3 * kPi / 4},
         {"diagonal to the left on a tall map: 2 x 3", {0.2f, 0.2f}, {0.1f, 0.1f}, {100, 200},
-            {makeRect(16.5, 32, 2, 3), makeRect(11.5, 22, 2, 3)}, -kPi / 4},
+            {makeRect(16.5, 33.5, 2, 3), makeRect(11.5, 23.5, 2, 3)}, -kPi / 4},
         {"two points at the same place: no direction, no arrow", {0.2f, 0.2f}, {0.2f, 0.2f}, {100, 100}, {}, 0},
     };
     for (const Case& c : cases) {
