@@ -186,6 +186,22 @@ void Context::popCurrent()
         currentContexts.pop_back();
 }
 
+void Context::beginTransparencyLayer()
+{
+    saveGState();
+    cairo_push_group(cr_);
+    state_.alpha = 1; // the layer is laid down with the outer alpha once, at its end
+}
+
+void Context::endTransparencyLayer(double alpha)
+{
+    if (savedStates_.empty())
+        return;
+    cairo_pop_group_to_source(cr_);
+    cairo_paint_with_alpha(cr_, std::clamp(alpha, 0.0, 1.0) * savedStates_.back().alpha);
+    restoreGState();
+}
+
 void Context::saveGState()
 {
     cairo_save(cr_);

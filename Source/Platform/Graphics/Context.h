@@ -84,6 +84,12 @@ public:
     // Multiplies everything drawn afterwards, images included; clamped to 0...1.
     void setAlpha(double alpha);
 
+    // What is drawn from beginTransparencyLayer to the matching endTransparencyLayer is
+    // gathered apart and then laid down once at `alpha`, so that overlapping parts of a
+    // half-transparent view do not show through each other. Calls must pair up.
+    void beginTransparencyLayer();
+    void endTransparencyLayer(double alpha);
+
     void fillPath(const Path& path);
     void strokePath(const Path& path);
     void fillRect(const Rect& rect);

@@ -38,6 +38,49 @@ void Path::addRect(const Rect& rect)
     closeSubpath();
 }
 
+void Path::addRoundedRect(const Rect& rect, double radius, unsigned corners)
+{
+    const double r = std::clamp(radius, 0.0, std::min(rect.width(), rect.height()) / 2);
+    if (r <= 0 || corners == 0) {
+        addRect(rect);
+        return;
+    }
+    // Each rounded corner is two quadratic arcs, through the point of the circle half way
+    // round the corner; close to a quarter circle at any size a view has.
+    const double x0 = rect.minX(), y0 = rect.minY(), x1 = rect.maxX(), y1 = rect.maxY();
+    const double k = r * (1 - std::numbers::sqrt2 / 2); // corner to that point, along each axis
+    const double t = r * (std::numbers::sqrt2 - 1);     // corner to the two arcs' control points
+    const auto rounded = [&](unsigned bit) { return (corners & (1u << bit)) != 0; };
+    moveTo({x0 + (rounded(0) ? r : 0), y0});
+    if (rounded(1)) {
+        lineTo({x1 - r, y0});
+        quadCurveTo({x1 - r + t, y0}, {x1 - k, y0 + k});
+        quadCurveTo({x1, y0 + r - t}, {x1, y0 + r});
+    } else {
+        lineTo({x1, y0});
+    }
+    if (rounded(2)) {
+        lineTo({x1, y1 - r});
+        quadCurveTo({x1, y1 - r + t}, {x1 - k, y1 - k});
+        quadCurveTo({x1 - r + t, y1}, {x1 - r, y1});
+    } else {
+        lineTo({x1, y1});
+    }
+    if (rounded(3)) {
+        lineTo({x0 + r, y1});
+        quadCurveTo({x0 + r - t, y1}, {x0 + k, y1 - k});
+        quadCurveTo({x0, y1 - r + t}, {x0, y1 - r});
+    } else {
+        lineTo({x0, y1});
+    }
+    if (rounded(0)) {
+        lineTo({x0, y0 + r});
+        quadCurveTo({x0, y0 + r - t}, {x0 + k, y0 + k});
+        quadCurveTo({x0 + r - t, y0}, {x0 + r, y0});
+    }
+    closeSubpath();
+}
+
 void Path::addEllipseInRect(const Rect& rect)
 {
     if (rect.isEmpty())

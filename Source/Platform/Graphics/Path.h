@@ -31,6 +31,11 @@ public:
     // arcs (off by less than 0.02% of the radius), starting at the right-hand end.
     // Nothing is added for an empty rect.
     void addEllipseInRect(const Rect& rect);
+    // A closed subpath around `rect` whose corners are rounded with `radius` (clamped
+    // to half the shorter side); `corners` picks which (bit 0 top left, 1 top right,
+    // 2 bottom right, 3 bottom left).
+    static constexpr unsigned kAllCorners = 0xf;
+    void addRoundedRect(const Rect& rect, double radius, unsigned corners = kAllCorners);
     // Appends the other path's elements as they are.
     void addPath(const Path& other);
     // Closes the current subpath; the current point goes back to its start. Does
