@@ -482,4 +482,32 @@ Size Context::measureText(const std::string& text, double fontSize, bool bold)
     return size;
 }
 
+void Context::drawLinearGradient(const std::vector<Color>& colors, const std::vector<double>& locations, Point start,
+                                 Point end)
+{
+    if (colors.empty() || (!locations.empty() && locations.size() != colors.size()))
+        return;
+    if (!std::isfinite(start.x) || !std::isfinite(start.y) || !std::isfinite(end.x) || !std::isfinite(end.y))
+        return;
+    for (const double location : locations)
+        if (!std::isfinite(location))
+            return;
+    cairo_pattern_t* pattern = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
+    for (size_t i = 0; i < colors.size(); ++i) {
+        const double evenly = colors.size() > 1 ? double(i) / double(colors.size() - 1) : 0;
+        const double offset = locations.empty() ? evenly : locations[i];
+        const Color& color = colors[i];
+        cairo_pattern_add_color_stop_rgba(pattern, std::clamp(offset, 0.0, 1.0), color.red, color.green, color.blue,
+                                          color.alpha);
+    }
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    if (cairo_pattern_status(pattern) == CAIRO_STATUS_SUCCESS) {
+        cairo_save(cr_);
+        cairo_set_source(cr_, pattern);
+        cairo_paint_with_alpha(cr_, state_.alpha);
+        cairo_restore(cr_);
+    }
+    cairo_pattern_destroy(pattern);
+}
+
 } // namespace plexa

@@ -117,6 +117,13 @@ public:
     static Size measureText(const std::string& text, double fontSize, bool bold = false);
     static constexpr double kMaxFontSize = 4096;
 
+    // Fills the current clip with a gradient along the line from `start` to `end` (user
+    // space), the colours held beyond either end. `locations` places each colour along
+    // the line (0 at start, 1 at end); empty spreads them evenly. Draws nothing without
+    // colours, when the counts differ, or for a location or point that is not finite.
+    void drawLinearGradient(const std::vector<Color>& colors, const std::vector<double>& locations, Point start,
+                            Point end);
+
 private:
     struct State {
         Color fill = Color::black();

@@ -75,6 +75,8 @@ protected:
     virtual std::optional<double> valueAtLocalTime(const std::string& keyPath, double localTime) const = 0;
 
 private:
+    std::optional<double> valueAtElapsed(const std::string& keyPath, double elapsed) const;
+
     double beginTime_ = 0;
     double addedTime_;
     double duration_ = 0;

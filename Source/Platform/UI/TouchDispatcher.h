@@ -30,6 +30,8 @@ public:
 
 private:
     struct State;
+    void end(int finger, Touch::Phase phase);
+    void deliver(int finger, Touch::Phase phase);
     Window& window_;
     std::unique_ptr<State> state_;
 };

@@ -1,0 +1,128 @@
+#include "Platform/UI/GestureRecognizer.h"
+
+#include "Platform/UI/View.h"
+
+#include <algorithm>
+
+namespace plexa {
+
+bool GestureRecognizerDelegate::gestureRecognizerShouldReceiveTouch(GestureRecognizer&, const Touch&)
+{
+    return true;
+}
+
+bool GestureRecognizerDelegate::gestureRecognizerShouldRecognizeSimultaneouslyWith(GestureRecognizer&,
+    GestureRecognizer&)
+{
+    return false;
+}
+
+bool GestureRecognizerDelegate::gestureRecognizerShouldBegin(GestureRecognizer&)
+{
+    return true;
+}
+
+GestureRecognizer::GestureRecognizer(Action action)
+{
+    addAction(std::move(action));
+}
+
+GestureRecognizer::~GestureRecognizer() = default;
+
+void GestureRecognizer::addAction(Action action)
+{
+    if (action)
+        actions_.push_back(std::move(action));
+}
+
+void GestureRecognizer::setEnabled(bool enabled)
+{
+    if (enabled_ == enabled)
+        return;
+    enabled_ = enabled;
+    if (!enabled) {
+        if (state_ == State::Began || state_ == State::Changed)
+            setState(State::Cancelled);
+        else if (state_ == State::Possible && !touches_.empty())
+            setState(State::Failed);
+    }
+}
+
+void GestureRecognizer::requireGestureRecognizerToFail(const std::shared_ptr<GestureRecognizer>& other)
+{
+    if (other && other.get() != this)
+        mustFail_.push_back(other);
+}
+
+Point GestureRecognizer::locationOfTouch(size_t index, const View* view) const
+{
+    return index < touches_.size() ? touches_[index]->locationInView(view) : Point {};
+}
+
+Point GestureRecognizer::locationInView(const View* view) const
+{
+    if (touches_.empty())
+        return {};
+    Point sum;
+    for (const auto& touch : touches_) {
+        const Point p = touch->locationInView(view);
+        sum.x += p.x;
+        sum.y += p.y;
+    }
+    return {sum.x / double(touches_.size()), sum.y / double(touches_.size())};
+}
+
+void GestureRecognizer::touchesBegan(const TouchSet& touches, const Event&)
+{
+    track(touches);
+}
+
+void GestureRecognizer::touchesMoved(const TouchSet&, const Event&) {}
+
+// Lifted fingers stay tracked until reset: where a gesture ended is where a tap lies.
+void GestureRecognizer::touchesEnded(const TouchSet&, const Event&) {}
+
+void GestureRecognizer::touchesCancelled(const TouchSet& touches, const Event&)
+{
+    untrack(touches);
+    if (state_ == State::Began || state_ == State::Changed)
+        setState(State::Cancelled);
+    else if (state_ == State::Possible)
+        setState(State::Failed);
+}
+
+void GestureRecognizer::reset()
+{
+    state_ = State::Possible;
+    touches_.clear();
+}
+
+void GestureRecognizer::setState(State state)
+{
+    state_ = state;
+    if (state == State::Began || state == State::Changed || state == State::Ended || state == State::Cancelled)
+        fireActions();
+}
+
+void GestureRecognizer::track(const TouchSet& touches)
+{
+    for (const auto& touch : touches)
+        if (std::find(touches_.begin(), touches_.end(), touch) == touches_.end())
+            touches_.push_back(touch);
+}
+
+void GestureRecognizer::untrack(const TouchSet& touches)
+{
+    for (const auto& touch : touches)
+        touches_.erase(std::remove(touches_.begin(), touches_.end(), touch), touches_.end());
+}
+
+void GestureRecognizer::fireActions()
+{
+    // An action may remove the recogniser from its view: keep it alive until done.
+    const auto self = shared_from_this();
+    for (const auto& action : std::vector(actions_))
+        action(*this);
+}
+
+} // namespace plexa
