@@ -101,7 +101,8 @@ public:
 
     // ---- Drawing ----
     LayerDelegate* delegate() const { return delegate_; }
-    void setDelegate(LayerDelegate* delegate) { delegate_ = delegate; }
+    // Virtual so that a layer drawing on other threads can wait for draws in progress.
+    virtual void setDelegate(LayerDelegate* delegate) { delegate_ = delegate; }
     // The layer's own content, in bounds coordinates, drawn over its background and
     // contents: the delegate's drawing by default.
     virtual void drawInContext(Context& context);

@@ -1,0 +1,10 @@
+#include "MapController/ImageItemView.h"
+
+namespace plexa {
+
+ImageItemView::ImageItemView(std::shared_ptr<Image> image)
+    : ImageView(std::move(image))
+{
+}
+
+} // namespace plexa
