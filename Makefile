@@ -45,6 +45,7 @@ bench: deps
 	@test -d build/bench/store-default || build/bench/apps/plexa/plexa make-sample build/bench/store-default
 	build/bench/bench/routing_benchmark build/bench/store-default build/bench/large-project.xml
 	build/bench/bench/route_drawing_benchmark build/bench/store-default
+	build/bench/bench/snapshot_benchmark build/bench/store-default
 
 # Redraws the images in Resources; the same sources give the same bytes.
 resources: deps

@@ -2,6 +2,7 @@
 
 #include "Platform/Location/HeadingSource.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace plexa {

@@ -1,6 +1,8 @@
 #include "Platform/UI/Window.h"
 
 #include "Platform/Foundation/MainLoop.h"
+#include "Platform/Layers/TiledLayer.h"
+#include "Platform/UI/Screen.h"
 #include "Platform/UI/TouchDispatcher.h"
 
 #include <cmath>
@@ -18,7 +20,7 @@ Window::~Window() = default;
 std::shared_ptr<Image> Window::snapshot(double scale)
 {
     if (scale <= 0)
-        scale = 1;
+        scale = Screen::mainScale();
     layoutIfNeeded();
     needsRedraw_ = false;
     const Size size = bounds().size;
@@ -28,6 +30,7 @@ std::shared_ptr<Image> Window::snapshot(double scale)
     // The window's own placement is not part of what it shows.
     const Rect frame = this->frame();
     context->translateCTM(-frame.minX(), -frame.minY());
+    const TiledLayer::WaitForTiles complete;
     render(*context, MainLoop::main().now());
     return context->image();
 }
