@@ -26,6 +26,9 @@ int32_t tileIndex(double origin, double side)
 TiledView::TiledView(const Rect& frame)
     : View(frame, std::make_shared<TiledLayer>())
 {
+    // New tiles show at the window's next redraw. The layer never calls this after it
+    // is gone, and it goes with this view.
+    tiledLayer().onTilesDrawn = [this] { setNeedsDisplay(); };
 }
 
 TiledView::~TiledView()
