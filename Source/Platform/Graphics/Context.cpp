@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <pango/pangocairo.h>
 
@@ -154,14 +155,44 @@ std::shared_ptr<Image> Context::image() const
         return nullptr;
     // In RGB24 the top byte is undefined; the image says opaque explicitly.
     const uint32_t alphaBits = format == CAIRO_FORMAT_RGB24 ? 0xff000000u : 0;
-    std::vector<uint32_t> pixels;
-    pixels.reserve(size_t(width) * size_t(height));
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(data + ptrdiff_t(y) * stride);
-        for (int x = 0; x < width; ++x)
-            pixels.push_back(row[x] | alphaBits);
-    }
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(pixels.data() + size_t(y) * size_t(width), data + ptrdiff_t(y) * stride, size_t(width) * 4);
+    if (alphaBits)
+        for (uint32_t& pixel : pixels)
+            pixel |= alphaBits;
     return Image::imageWithPixels(width, height, std::move(pixels), scale_);
+}
+
+std::shared_ptr<Image> Context::takeImage()
+{
+    cairo_surface_t* target = cairo_get_target(cr_);
+    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+        return nullptr;
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    const int width = cairo_image_surface_get_width(target);
+    const int height = cairo_image_surface_get_height(target);
+    if ((format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) || cairo_image_surface_get_stride(target) != width * 4)
+        return image();
+    cairo_surface_flush(target);
+    auto* data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(target));
+    if (!data || width <= 0 || height <= 0)
+        return nullptr;
+    if (format == CAIRO_FORMAT_RGB24) // the top byte is undefined there; the image says opaque
+        for (uint32_t* p = data; p != data + size_t(width) * size_t(height); ++p)
+            *p |= 0xff000000u;
+    const std::shared_ptr<cairo_surface_t> owner(cairo_surface_reference(target), cairo_surface_destroy);
+    // Whatever is drawn from now on goes to a surface of its own, nowhere to be seen, so
+    // that the image stays as it was handed over. The saved states are kept level for
+    // the destructor.
+    cairo_surface_t* nowhere = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* fresh = cairo_create(nowhere);
+    cairo_surface_destroy(nowhere);
+    for (size_t i = 0; i <= savedStates_.size(); ++i)
+        cairo_save(fresh);
+    cairo_destroy(cr_);
+    cr_ = fresh;
+    return Image::imageWithSharedPixels(width, height, std::shared_ptr<const uint32_t>(owner, data), scale_);
 }
 
 namespace {
@@ -422,7 +453,13 @@ void Context::drawImage(const Image& image, const Rect& rect)
     if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && concatIfInvertible(cr_, pixelsToRect)) {
         cairo_set_source_surface(cr_, surface, 0, 0);
         cairo_pattern_t* pattern = cairo_get_source(cr_);
-        cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+        // Shrinking by more than half needs the averaging filter to stay smooth; nearer
+        // to its own size an image samples as well, and several times faster, bilinearly
+        // (tiles are drawn within a factor of two of their level).
+        cairo_matrix_t toDevice;
+        cairo_get_matrix(cr_, &toDevice);
+        const bool shrinksMuch = std::hypot(toDevice.xx, toDevice.yx) < 0.5 || std::hypot(toDevice.xy, toDevice.yy) < 0.5;
+        cairo_pattern_set_filter(pattern, shrinksMuch ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
         // Padding stops the filter from blending the border pixels with transparency.
         cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
         cairo_new_path(cr_);
@@ -508,6 +545,159 @@ void Context::drawLinearGradient(const std::vector<Color>& colors, const std::ve
         cairo_restore(cr_);
     }
     cairo_pattern_destroy(pattern);
+}
+
+
+void Context::fillImageMask(const Image& mask, const Rect& rect)
+{
+    if (rect.isEmpty() || !std::isfinite(rect.width()) || !std::isfinite(rect.height()))
+        return;
+    const auto pixels = mask.pixels();
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels.data())), CAIRO_FORMAT_ARGB32,
+        mask.pixelWidth(), mask.pixelHeight(), mask.pixelWidth() * 4);
+    cairo_save(cr_);
+    const auto pixelsToRect = AffineTransform::scale(rect.width() / mask.pixelWidth(), rect.height() / mask.pixelHeight())
+                                  .concat(AffineTransform::translation(rect.minX(), rect.minY()));
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && concatIfInvertible(cr_, pixelsToRect)) {
+        cairo_new_path(cr_);
+        cairo_rectangle(cr_, 0, 0, mask.pixelWidth(), mask.pixelHeight());
+        cairo_clip(cr_);
+        setSource(state_.fill);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_mask(cr_, pattern);
+        cairo_pattern_destroy(pattern);
+    }
+    cairo_restore(cr_);
+    cairo_surface_destroy(surface);
+}
+
+namespace {
+
+// A text block laid out by Pango, with the part of it that shows.
+struct TextBlock {
+    PangoLayout* layout = nullptr;
+    Size size;          // of the lines shown, in points
+    bool cut = false;   // lines below those shown are laid out too and must be clipped off
+    Size natural;       // the widest line as laid out, before any limit on the width
+};
+
+// A limit on a side: 0 (none) unless positive and small enough for Pango units.
+double sideLimit(double side)
+{
+    return side > 0 && side < double(INT_MAX) / PANGO_SCALE ? side : 0;
+}
+
+TextBlock layoutTextBlock(cairo_t* cr, const std::string& text, Size maxSize, const Context::TextStyle& style)
+{
+    using LineBreak = Context::LineBreak;
+    TextBlock block;
+    PangoLayout* layout = createTextLayout(cr, text, style.fontSize, style.bold);
+    block.layout = layout;
+    block.natural = layoutSize(layout);
+    const double width = sideLimit(maxSize.width);
+    const bool truncates = style.lineBreak == LineBreak::TruncateHead || style.lineBreak == LineBreak::TruncateMiddle
+        || style.lineBreak == LineBreak::TruncateTail;
+
+    // Every line of one font is as high as the first; the limits count whole lines.
+    PangoRectangle first;
+    pango_layout_line_get_extents(pango_layout_get_line_readonly(layout, 0), nullptr, &first);
+    const double lineHeight = double(first.height) / PANGO_SCALE;
+    double lines = style.maxLines > 0 ? style.maxLines : INFINITY;
+    if (sideLimit(maxSize.height) > 0 && lineHeight > 0)
+        lines = std::min(lines, std::max(1.0, std::floor(maxSize.height / lineHeight + 1e-6)));
+
+    pango_layout_set_single_paragraph_mode(layout, lines == 1);
+    pango_layout_set_wrap(layout, style.lineBreak == LineBreak::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    switch (style.alignment) {
+    case Context::TextAlignment::Left:
+        pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+        break;
+    case Context::TextAlignment::Center:
+        pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+        break;
+    case Context::TextAlignment::Right:
+        pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
+        break;
+    }
+    // A clipped single line is not wrapped: it keeps no width (and so no alignment) when
+    // it is wider than the rect, and is cut at the rect's edge when drawn.
+    const bool clipsOneLine = lines == 1 && style.lineBreak == LineBreak::Clip;
+    if (width > 0 && !(clipsOneLine && layoutSize(layout).width > width))
+        pango_layout_set_width(layout, int(width * PANGO_SCALE));
+    if (width > 0 && truncates && std::isfinite(lines)) {
+        pango_layout_set_ellipsize(layout, style.lineBreak == LineBreak::TruncateHead ? PANGO_ELLIPSIZE_START
+                : style.lineBreak == LineBreak::TruncateMiddle                        ? PANGO_ELLIPSIZE_MIDDLE
+                                                                                      : PANGO_ELLIPSIZE_END);
+        // A height in lines would count per paragraph; a height in units counts them all.
+        pango_layout_set_height(layout, lines == 1 ? -1 : int(std::ceil((lines * lineHeight + 0.5) * PANGO_SCALE)));
+    }
+
+    // The lines that show, also when the wrap modes or several paragraphs gave more.
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    int shown = 0;
+    double right = 0;
+    double bottom = 0;
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        right = std::max(right, double(logical.width) / PANGO_SCALE);
+        bottom = double(logical.y + logical.height) / PANGO_SCALE;
+        ++shown;
+    } while (shown < lines && pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    block.cut = shown < pango_layout_get_line_count(layout);
+    block.size = {width > 0 ? std::min(right, width) : right, bottom};
+    return block;
+}
+
+} // namespace
+
+Size Context::drawTextBlock(const std::string& text, const Rect& rect, const Color& color, const TextStyle& style)
+{
+    if (rect.isEmpty() || !std::isfinite(rect.width()) || !std::isfinite(rect.height())
+        || !std::isfinite(rect.minX()) || !std::isfinite(rect.minY()) || !isUsableFontSize(style.fontSize)
+        || cairo_status(cr_) != CAIRO_STATUS_SUCCESS)
+        return {};
+    const TextBlock block = layoutTextBlock(cr_, text, {rect.width(), rect.height()}, style);
+    const double top = rect.minY() + (rect.height() - block.size.height) / 2;
+    cairo_save(cr_);
+    cairo_new_path(cr_);
+    // Glyphs may reach a little beyond their line; clip only where something must go.
+    const double overhang = style.fontSize;
+    const bool cutsWidth = pango_layout_get_width(block.layout) < 0 && block.natural.width > rect.width();
+    const double x0 = cutsWidth ? rect.minX() : rect.minX() - overhang;
+    const double x1 = cutsWidth ? rect.maxX() : rect.maxX() + overhang;
+    const double y0 = block.cut ? top : top - overhang;
+    const double y1 = top + block.size.height + (block.cut ? 0 : overhang);
+    cairo_rectangle(cr_, x0, y0, x1 - x0, y1 - y0);
+    cairo_clip(cr_);
+    cairo_move_to(cr_, rect.minX(), top);
+    setSource(color);
+    pango_cairo_show_layout(cr_, block.layout);
+    cairo_new_path(cr_);
+    cairo_restore(cr_);
+    g_object_unref(block.layout);
+    return {std::min(block.size.width, rect.width()), block.size.height};
+}
+
+Size Context::measureTextBlock(const std::string& text, Size maxSize, const TextStyle& style)
+{
+    if (!isUsableFontSize(style.fontSize))
+        return {};
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    cairo_surface_destroy(surface);
+    Size size;
+    if (cairo_status(cr) == CAIRO_STATUS_SUCCESS) {
+        const TextBlock block = layoutTextBlock(cr, text, maxSize, style);
+        size = block.size;
+        g_object_unref(block.layout);
+    }
+    cairo_destroy(cr);
+    return size;
 }
 
 } // namespace plexa

@@ -50,6 +50,10 @@ public:
     static void pushCurrent(Context* context);
     static void popCurrent();
 
+    // The pixels drawn so far as an image, without a copy: the context hands its bitmap
+    // over and draws nothing more. Null when the target is not a bitmap.
+    std::shared_ptr<Image> takeImage();
+
     // A copy of the pixels drawn so far, with the context's scale (1 for an adopted
     // context). Null when the target is not a bitmap.
     std::shared_ptr<Image> image() const;
@@ -123,6 +127,36 @@ public:
     // colours, when the counts differ, or for a location or point that is not finite.
     void drawLinearGradient(const std::vector<Color>& colors, const std::vector<double>& locations, Point start,
                             Point end);
+
+    // Fills `rect` with the fill colour through `mask` stretched over it: opaque where
+    // the mask is, in proportion to its alpha elsewhere; its colours play no part. This
+    // is how a template image takes a tint colour.
+    void fillImageMask(const Image& mask, const Rect& rect);
+
+    // What happens to text wider than its rect, as the platform names it. The wrap modes
+    // break lines (by word, a word too long for a line by character; or by character)
+    // and leave off the lines that do not fit. Clip does the same with several lines and
+    // cuts a single line at the rect's edge. The truncation modes wrap by word and put
+    // "…" in place of what does not fit on the last line shown.
+    enum class LineBreak { WordWrap, CharWrap, Clip, TruncateHead, TruncateTail, TruncateMiddle };
+    struct TextStyle {
+        double fontSize = 17;
+        bool bold = false;
+        TextAlignment alignment = TextAlignment::Left;
+        // The most lines shown, 0 for as many as the height allows. Never fewer than
+        // one: a rect lower than a line still shows one.
+        int maxLines = 1;
+        LineBreak lineBreak = LineBreak::TruncateTail;
+    };
+    // Draws `text` (UTF-8, line breaks followed unless only one line may show) in
+    // Liberation Sans as a block of lines in `rect`, each line aligned horizontally, the
+    // block centred vertically, clipped to the rect's width. Returns the size the block
+    // took, at most the rect's width. Draws nothing and returns Size{} for an empty rect
+    // or an unusable font size (see drawText).
+    Size drawTextBlock(const std::string& text, const Rect& rect, const Color& color, const TextStyle& style);
+    // The size of the block drawTextBlock lays out in a rect of `maxSize` (a side that
+    // is 0 or not finite sets no limit).
+    static Size measureTextBlock(const std::string& text, Size maxSize, const TextStyle& style);
 
 private:
     struct State {

@@ -369,7 +369,7 @@ std::shared_ptr<Image> TiledLayer::drawTile(const Request& request, LayerDelegat
         return nullptr;
     }
     Context::popCurrent();
-    return context->image();
+    return context->takeImage();
 }
 
 void TiledLayer::notifyMainThread()

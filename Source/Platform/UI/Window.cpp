@@ -32,7 +32,7 @@ std::shared_ptr<Image> Window::snapshot(double scale)
     context->translateCTM(-frame.minX(), -frame.minY());
     const TiledLayer::WaitForTiles complete;
     render(*context, MainLoop::main().now());
-    return context->image();
+    return context->takeImage();
 }
 
 void Window::setNeedsRedraw()
