@@ -26,7 +26,7 @@ View::~View()
     for (const auto& recognizer : recognizers_)
         recognizer->attachToView(nullptr);
     for (const auto& subview : subviews_) {
-        subview->superview_.reset();
+        subview->superview_ = nullptr;
         subview->layer_->removeFromSuperlayer();
     }
 }
@@ -59,12 +59,12 @@ void View::insertSubview(std::shared_ptr<View> view, size_t index)
 {
     if (!view || view.get() == this || isDescendantOfView(view.get()))
         return;
-    const bool moving = view->superview().get() != this;
+    const bool moving = view->superview_ != this;
     if (moving)
         view->willMoveToSuperview(this);
     view->detachFromSuperview(moving);
     index = std::min(index, subviews_.size());
-    view->superview_ = weak_from_this();
+    view->superview_ = this;
     subviews_.insert(subviews_.begin() + std::ptrdiff_t(index), view);
     // The view's layer is drawn by the view tree, not as a sublayer; it still knows its
     // parent layer for hosts that walk layers.
@@ -95,7 +95,7 @@ void View::insertSubviewAbove(std::shared_ptr<View> view, const View* sibling)
 
 void View::detachFromSuperview(bool notify)
 {
-    const auto parent = superview();
+    View* const parent = superview_;
     if (!parent)
         return;
     if (notify)
@@ -103,13 +103,13 @@ void View::detachFromSuperview(bool notify)
     const auto self = shared_from_this(); // the parent's entry may be the last owner
     auto& siblings = parent->subviews_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), self), siblings.end());
-    superview_.reset();
+    superview_ = nullptr;
     parent->setNeedsDisplay();
 }
 
 void View::removeFromSuperview()
 {
-    if (!superview())
+    if (!superview_)
         return;
     const auto self = shared_from_this();
     willMoveToSuperview(nullptr);
@@ -137,7 +137,7 @@ bool View::isDescendantOfView(const View* view) const
 {
     if (!view)
         return false;
-    for (const View* v = this; v; v = v->superview_.lock().get())
+    for (const View* v = this; v; v = v->superview_)
         if (v == view)
             return true;
     return false;
@@ -156,8 +156,8 @@ std::shared_ptr<View> View::viewWithTag(int tag)
 Window* View::window() const
 {
     const View* root = this;
-    for (auto parent = superview(); parent; parent = parent->superview())
-        root = parent.get();
+    while (root->superview_)
+        root = root->superview_;
     return dynamic_cast<Window*>(const_cast<View*>(root));
 }
 
@@ -310,26 +310,26 @@ bool View::pointInside(Point point, const Event*) const
 
 void View::touchesBegan(const TouchSet& touches, const Event& event)
 {
-    if (const auto parent = superview())
-        parent->touchesBegan(touches, event);
+    if (superview_)
+        superview_->touchesBegan(touches, event);
 }
 
 void View::touchesMoved(const TouchSet& touches, const Event& event)
 {
-    if (const auto parent = superview())
-        parent->touchesMoved(touches, event);
+    if (superview_)
+        superview_->touchesMoved(touches, event);
 }
 
 void View::touchesEnded(const TouchSet& touches, const Event& event)
 {
-    if (const auto parent = superview())
-        parent->touchesEnded(touches, event);
+    if (superview_)
+        superview_->touchesEnded(touches, event);
 }
 
 void View::touchesCancelled(const TouchSet& touches, const Event& event)
 {
-    if (const auto parent = superview())
-        parent->touchesCancelled(touches, event);
+    if (superview_)
+        superview_->touchesCancelled(touches, event);
 }
 
 void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer)
@@ -356,8 +356,8 @@ void View::removeGestureRecognizer(const GestureRecognizer* recognizer)
 AffineTransform View::transformToRoot() const
 {
     AffineTransform result = layer_->transformToSuperlayer();
-    for (auto parent = superview(); parent; parent = parent->superview()) {
-        if (!parent->superview())
+    for (const View* parent = superview_; parent; parent = parent->superview_) {
+        if (!parent->superview_)
             break; // the root's own placement is not part of its coordinates
         result = result.concat(parent->layer_->transformToSuperlayer());
     }
@@ -367,8 +367,8 @@ AffineTransform View::transformToRoot() const
 Point View::convertPointToView(Point point, const View* view) const
 {
     // Through the root: this view's bounds -> root, then root -> the other's bounds.
-    const Point inRoot = superview() ? transformToRoot().apply(point) : point;
-    if (!view || !view->superview())
+    const Point inRoot = superview_ ? transformToRoot().apply(point) : point;
+    if (!view || !view->superview_)
         return inRoot;
     return view->transformToRoot().inverted().apply(inRoot);
 }
@@ -376,7 +376,7 @@ Point View::convertPointToView(Point point, const View* view) const
 Point View::convertPointFromView(Point point, const View* view) const
 {
     if (!view)
-        return superview() ? transformToRoot().inverted().apply(point) : point;
+        return superview_ ? transformToRoot().inverted().apply(point) : point;
     return view->convertPointToView(point, this);
 }
 

@@ -55,7 +55,9 @@ public:
     const std::shared_ptr<Layer>& layer() const { return layer_; }
 
     // ---- Tree ----
-    std::shared_ptr<View> superview() const { return superview_.lock(); }
+    // Null while the superview is still being made (a view may add subviews in its
+    // constructor: they are linked to it all the same).
+    std::shared_ptr<View> superview() const { return superview_ ? superview_->weak_from_this().lock() : nullptr; }
     const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
     void addSubview(std::shared_ptr<View> view);
     void insertSubview(std::shared_ptr<View> view, size_t index);
@@ -154,7 +156,7 @@ private:
     void detachFromSuperview(bool notify);
 
     std::shared_ptr<Layer> layer_;
-    std::weak_ptr<View> superview_;
+    View* superview_ = nullptr; // it owns this view, and unlinks it before it goes
     std::vector<std::shared_ptr<View>> subviews_;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
     int tag_ = 0;
