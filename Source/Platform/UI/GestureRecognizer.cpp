@@ -1,5 +1,6 @@
 #include "Platform/UI/GestureRecognizer.h"
 
+#include "Platform/UI/TouchDispatcher.h"
 #include "Platform/UI/View.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ void GestureRecognizer::setEnabled(bool enabled)
     if (!enabled) {
         if (state_ == State::Began || state_ == State::Changed)
             setState(State::Cancelled);
-        else if (state_ == State::Possible && !touches_.empty())
+        else if (state_ == State::Possible && (dispatcher_ || !touches_.empty()))
             setState(State::Failed);
     }
 }
@@ -62,7 +63,7 @@ Point GestureRecognizer::locationOfTouch(size_t index, const View* view) const
 Point GestureRecognizer::locationInView(const View* view) const
 {
     if (touches_.empty())
-        return {};
+        return view ? view->convertPointFromView(lastLocation_, nullptr) : lastLocation_;
     Point sum;
     for (const auto& touch : touches_) {
         const Point p = touch->locationInView(view);
@@ -80,7 +81,16 @@ void GestureRecognizer::touchesBegan(const TouchSet& touches, const Event&)
 void GestureRecognizer::touchesMoved(const TouchSet&, const Event&) {}
 
 // Lifted fingers stay tracked until reset: where a gesture ended is where a tap lies.
-void GestureRecognizer::touchesEnded(const TouchSet&, const Event&) {}
+// A gesture that was not recognised by the time every finger has lifted never will be:
+// failing lets those waiting for it go ahead.
+void GestureRecognizer::touchesEnded(const TouchSet&, const Event&)
+{
+    const bool allLifted = std::all_of(touches_.begin(), touches_.end(), [](const auto& touch) {
+        return touch->phase() == Touch::Phase::Ended || touch->phase() == Touch::Phase::Cancelled;
+    });
+    if (state_ == State::Possible && allLifted)
+        setState(State::Failed);
+}
 
 void GestureRecognizer::touchesCancelled(const TouchSet& touches, const Event&)
 {
@@ -99,6 +109,10 @@ void GestureRecognizer::reset()
 
 void GestureRecognizer::setState(State state)
 {
+    if (dispatcher_) {
+        dispatcher_->requestState(*this, state);
+        return;
+    }
     state_ = state;
     if (state == State::Began || state == State::Changed || state == State::Ended || state == State::Cancelled)
         fireActions();
@@ -113,14 +127,22 @@ void GestureRecognizer::track(const TouchSet& touches)
 
 void GestureRecognizer::untrack(const TouchSet& touches)
 {
-    for (const auto& touch : touches)
+    for (const auto& touch : touches) {
+        if (touches_.size() == 1 && touches_.front() == touch)
+            lastLocation_ = touch->windowLocation();
         touches_.erase(std::remove(touches_.begin(), touches_.end(), touch), touches_.end());
+    }
+}
+
+bool GestureRecognizer::isTracking(const Touch& touch) const
+{
+    return std::any_of(touches_.begin(), touches_.end(), [&](const auto& t) { return t.get() == &touch; });
 }
 
 void GestureRecognizer::fireActions()
 {
     // An action may remove the recogniser from its view: keep it alive until done.
-    const auto self = shared_from_this();
+    const auto self = weak_from_this().lock();
     for (const auto& action : std::vector(actions_))
         action(*this);
 }
