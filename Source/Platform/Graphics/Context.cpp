@@ -437,7 +437,13 @@ void Context::clearRect(const Rect& rect)
     cairo_restore(cr_);
 }
 
-void Context::drawImage(const Image& image, const Rect& rect)
+namespace {
+
+// Runs `paint` with an image pattern over the image's pixels whose user space is
+// mapped so that the pixels fill `rect`, and clipped to it. Nothing for a rect that
+// cannot be drawn into.
+template <class Paint>
+void paintImageInRect(cairo_t* cr, const Image& image, const Rect& rect, Paint paint)
 {
     if (rect.isEmpty() || !std::isfinite(rect.width()) || !std::isfinite(rect.height()))
         return;
@@ -447,29 +453,39 @@ void Context::drawImage(const Image& image, const Rect& rect)
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels.data())), CAIRO_FORMAT_ARGB32,
         image.pixelWidth(), image.pixelHeight(), image.pixelWidth() * 4);
-    cairo_save(cr_);
+    cairo_save(cr);
     const auto pixelsToRect = AffineTransform::scale(rect.width() / image.pixelWidth(), rect.height() / image.pixelHeight())
                                   .concat(AffineTransform::translation(rect.minX(), rect.minY()));
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && concatIfInvertible(cr_, pixelsToRect)) {
-        cairo_set_source_surface(cr_, surface, 0, 0);
-        cairo_pattern_t* pattern = cairo_get_source(cr_);
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && concatIfInvertible(cr, pixelsToRect)) {
+        cairo_new_path(cr);
+        cairo_rectangle(cr, 0, 0, image.pixelWidth(), image.pixelHeight());
+        cairo_clip(cr);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
         // Shrinking by more than half needs the averaging filter to stay smooth; nearer
         // to its own size an image samples as well, and several times faster, bilinearly
         // (tiles are drawn within a factor of two of their level).
         cairo_matrix_t toDevice;
-        cairo_get_matrix(cr_, &toDevice);
+        cairo_get_matrix(cr, &toDevice);
         const bool shrinksMuch = std::hypot(toDevice.xx, toDevice.yx) < 0.5 || std::hypot(toDevice.xy, toDevice.yy) < 0.5;
         cairo_pattern_set_filter(pattern, shrinksMuch ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
         // Padding stops the filter from blending the border pixels with transparency.
         cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-        cairo_new_path(cr_);
-        cairo_rectangle(cr_, 0, 0, image.pixelWidth(), image.pixelHeight());
-        cairo_clip(cr_);
-        cairo_paint_with_alpha(cr_, state_.alpha);
+        paint(pattern);
+        cairo_pattern_destroy(pattern);
     }
-    cairo_restore(cr_);
+    cairo_restore(cr);
     // The pattern held a reference; the surface is gone once cairo_restore dropped it.
     cairo_surface_destroy(surface);
+}
+
+} // namespace
+
+void Context::drawImage(const Image& image, const Rect& rect)
+{
+    paintImageInRect(cr_, image, rect, [&](cairo_pattern_t* pattern) {
+        cairo_set_source(cr_, pattern);
+        cairo_paint_with_alpha(cr_, state_.alpha);
+    });
 }
 
 Size Context::drawText(const std::string& text, const Rect& rect, double fontSize, const Color& color,
@@ -550,28 +566,10 @@ void Context::drawLinearGradient(const std::vector<Color>& colors, const std::ve
 
 void Context::fillImageMask(const Image& mask, const Rect& rect)
 {
-    if (rect.isEmpty() || !std::isfinite(rect.width()) || !std::isfinite(rect.height()))
-        return;
-    const auto pixels = mask.pixels();
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels.data())), CAIRO_FORMAT_ARGB32,
-        mask.pixelWidth(), mask.pixelHeight(), mask.pixelWidth() * 4);
-    cairo_save(cr_);
-    const auto pixelsToRect = AffineTransform::scale(rect.width() / mask.pixelWidth(), rect.height() / mask.pixelHeight())
-                                  .concat(AffineTransform::translation(rect.minX(), rect.minY()));
-    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && concatIfInvertible(cr_, pixelsToRect)) {
-        cairo_new_path(cr_);
-        cairo_rectangle(cr_, 0, 0, mask.pixelWidth(), mask.pixelHeight());
-        cairo_clip(cr_);
+    paintImageInRect(cr_, mask, rect, [&](cairo_pattern_t* pattern) {
         setSource(state_.fill);
-        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
-        cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
-        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
         cairo_mask(cr_, pattern);
-        cairo_pattern_destroy(pattern);
-    }
-    cairo_restore(cr_);
-    cairo_surface_destroy(surface);
+    });
 }
 
 namespace {

@@ -147,4 +147,24 @@ void GestureRecognizer::fireActions()
         action(*this);
 }
 
+bool GestureRecognizer::liftTouches(const TouchSet& touches, size_t fingersToGoOn)
+{
+    bool lifted = false;
+    for (const auto& touch : touches) {
+        if (isTracking(*touch)) {
+            untrack({touch});
+            lifted = true;
+        }
+    }
+    if (!lifted)
+        return false;
+    if (state() == State::Began || state() == State::Changed) {
+        if (numberOfTouches() < fingersToGoOn)
+            setState(State::Ended);
+    } else if (state() == State::Possible && numberOfTouches() == 0) {
+        setState(State::Failed);
+    }
+    return true;
+}
+
 } // namespace plexa

@@ -94,6 +94,10 @@ protected:
     void track(const TouchSet& touches);
     void untrack(const TouchSet& touches);
     bool isTracking(const Touch& touch) const;
+    // For continuous gestures: forgets the lifted fingers among `touches` and ends a
+    // running gesture once fewer than `fingersToGoOn` are left; one that has not begun
+    // fails once none are. False when none of `touches` was tracked.
+    bool liftTouches(const TouchSet& touches, size_t fingersToGoOn);
     void fireActions();
 
 private:

@@ -94,20 +94,7 @@ void PanGestureRecognizer::touchesMoved(const TouchSet& touches, const Event& ev
 
 void PanGestureRecognizer::touchesEnded(const TouchSet& touches, const Event&)
 {
-    bool lifted = false;
-    for (const auto& touch : touches)
-        if (isTracking(*touch)) {
-            untrack({touch});
-            lifted = true;
-        }
-    if (!lifted)
-        return;
-    if (state() == State::Began || state() == State::Changed) {
-        if (int(numberOfTouches()) < minimumTouches_)
-            setState(State::Ended);
-    } else if (state() == State::Possible && numberOfTouches() == 0) {
-        setState(State::Failed);
-    }
+    liftTouches(touches, size_t(minimumTouches_));
 }
 
 void PanGestureRecognizer::reset()

@@ -59,18 +59,8 @@ void PinchGestureRecognizer::touchesMoved(const TouchSet& touches, const Event& 
 
 void PinchGestureRecognizer::touchesEnded(const TouchSet& touches, const Event&)
 {
-    bool lifted = false;
-    for (const auto& touch : touches)
-        if (isTracking(*touch)) {
-            untrack({touch});
-            lifted = true;
-        }
-    if (!lifted)
-        return;
-    if (state() == State::Began || state() == State::Changed)
-        setState(State::Ended);
-    else if (state() == State::Possible && numberOfTouches() == 0)
-        setState(State::Failed);
+    // Lifting either of the two fingers ends the gesture.
+    liftTouches(touches, 2);
 }
 
 void PinchGestureRecognizer::reset()

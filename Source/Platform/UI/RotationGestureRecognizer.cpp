@@ -55,18 +55,8 @@ void RotationGestureRecognizer::touchesMoved(const TouchSet& touches, const Even
 
 void RotationGestureRecognizer::touchesEnded(const TouchSet& touches, const Event&)
 {
-    bool lifted = false;
-    for (const auto& touch : touches)
-        if (isTracking(*touch)) {
-            untrack({touch});
-            lifted = true;
-        }
-    if (!lifted)
-        return;
-    if (state() == State::Began || state() == State::Changed)
-        setState(State::Ended);
-    else if (state() == State::Possible && numberOfTouches() == 0)
-        setState(State::Failed);
+    // Lifting either of the two fingers ends the gesture.
+    liftTouches(touches, 2);
 }
 
 void RotationGestureRecognizer::reset()
