@@ -8,16 +8,14 @@
 // STORE_FOLDER: a generated store (plexa make-sample), with products.json.
 
 #include "BenchmarkSupport.h"
+#include "Catalogue.h"
 #include "MapController/CMapImageGenerator.h"
 #include "MapController/GraphProcessor/Router.h"
 #include "MapController/RouteDrawer.h"
 #include "MapData/MapBundleParser.h"
 #include "Platform/Graphics/ImageCache.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
-#include <fstream>
 
 namespace {
 
@@ -50,17 +48,8 @@ struct Scene {
 std::vector<std::shared_ptr<CMControlPoint>> shoppingRoute(const std::shared_ptr<MapBundle>& bundle,
     const std::string& productsFile)
 {
-    std::ifstream in(productsFile);
-    const auto catalogue = nlohmann::json::parse(in, nullptr, false);
-    auto list = std::make_shared<FMShoppingList>();
-    for (const auto& product : catalogue.value("products", nlohmann::json::array())) {
-        FMProduct::Sections sections;
-        for (const auto& section : product["sections"])
-            sections.push_back(std::make_shared<FMSection>(section["sublocation"], section["location"]));
-        list->addProduct(std::make_shared<FMProduct>(product["id"].get<int64_t>(), "", sections));
-    }
     const auto router = Router::initWithMapBundle(bundle);
-    router->setShoppingList(list);
+    router->setShoppingList(plexa::bench::catalogueList(productsFile));
     router->calculate();
     auto route = router->getRoute();
     if (route.size() > kRoutePoints)

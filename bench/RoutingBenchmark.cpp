@@ -7,6 +7,7 @@
 // LARGE_PROJECT_XML: 4 floors × 5,000 points (bench/make_large_project.py).
 
 #include "BenchmarkSupport.h"
+#include "Catalogue.h"
 #include "MapController/GraphProcessor/GraphContainer.h"
 #include "MapController/GraphProcessor/Router.h"
 #include "MapController/GraphProcessor/ShoppingListRouterHelper.h"
@@ -14,11 +15,9 @@
 
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,22 +147,6 @@ std::shared_ptr<CMapMetaData> readMap(const std::string& file)
     return parser->mapMetaData();
 }
 
-// 60 products from the store's catalogue, spread over it.
-std::shared_ptr<FMShoppingList> catalogueList(const std::string& file)
-{
-    std::ifstream in(file);
-    const auto products = nlohmann::json::parse(in)["products"];
-    auto list = std::make_shared<FMShoppingList>();
-    const size_t step = std::max<size_t>(1, products.size() / 60);
-    for (size_t i = 0; i < products.size() && list->items().size() < 60; i += step) {
-        FMProduct::Sections sections;
-        for (const auto& section : products[i]["sections"])
-            sections.push_back(std::make_shared<FMSection>(section["sublocation"], section["location"]));
-        list->addProduct(std::make_shared<FMProduct>(products[i]["id"].get<int64_t>(), "", sections));
-    }
-    return list;
-}
-
 // 60 products, each in the section of one of the map's section entrances.
 std::shared_ptr<FMShoppingList> entranceList(const CMapMetaData& map)
 {
@@ -245,7 +228,7 @@ int main(int argc, char** argv)
     if (!plexa::bench::initialize(argc, argv, 2))
         return 2;
     const std::vector<Store> stores {
-        makeStore("default", storeMap, catalogueList(std::string(argv[1]) + "/products.json")),
+        makeStore("default", storeMap, plexa::bench::catalogueList(std::string(argv[1]) + "/products.json", 60)),
         makeStore("large", largeMap, entranceList(*largeMap)),
     };
     std::vector<std::unique_ptr<BareGraph>> bare;

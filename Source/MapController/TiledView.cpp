@@ -138,7 +138,6 @@ void TiledView::drawLayer(Layer& layer, Context& context)
     const float factor = static_cast<float>(ctm.a);
     currentFactor_.store(factor);
     const Size size = sizeForScale(factor);
-    const AffineTransform layerTransform = ctm;
     const Rect clip = context.clipBoundingBox();
     const Rect tileRect = ctm.inverted().apply(Rect {{0, 0}, tiledLayer().tileSize()});
     const int32_t xPos = tileIndex(clip.minX(), tileRect.width());
@@ -160,7 +159,7 @@ void TiledView::drawLayer(Layer& layer, Context& context)
             size, factor);
         if (!userControlPoints_.empty() && !userRoutePath_)
             RouteDrawer::drawOnlyControlPoints(userControlPoints_, context, size, factor);
-        RouteDrawer::drawObjects(staticObjects_, context, size, layerTransform, factor, maxScale_);
+        RouteDrawer::drawObjects(staticObjects_, context, size, ctm, factor, maxScale_);
     }
     postToMain(&TiledView::startPerformSelector);
 }
