@@ -1,15 +1,20 @@
 #pragma once
 
-// Everything a host needs to open a map bundle, ask it questions, draw its tiles, route
-// through it and draw the routes.
+// Everything a host needs to open a map bundle, ask it questions, show it in a map view
+// with its overlays, route through it and draw the routes.
 
 #include "PlexaVersion.h"
 
 #include "Platform/Foundation/MainLoop.h"
+#include "Platform/UI/Window.h"
 
 #include "MapController/CMapImageGenerator.h"
 #include "MapController/ControlPoint.h"
 #include "MapController/ImageItem.h"
+#include "MapController/MapController.h"
+#include "MapController/MapProjection.h"
+#include "MapController/PulsingHaloLayer.h"
+#include "MapController/SampleSettings.h"
 #include "MapController/RouteDrawer.h"
 #include "MapController/GraphProcessor/FMShoppingList.h"
 #include "MapController/GraphProcessor/GraphContainer.h"
@@ -23,3 +28,5 @@
 #include "MapData/MapValidator.h"
 #include "MapData/ZOOM.h"
 #include "MapData/ZipArchive.h"
+
+#include "Overlays/CustomOverlay.h"

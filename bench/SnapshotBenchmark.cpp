@@ -5,8 +5,8 @@
 // Usage: snapshot_benchmark STORE_FOLDER [--benchmark_... flags]
 
 #include "BenchmarkSupport.h"
-#include "MapController/ContentMapView.h"
-#include "MapController/TiledView.h"
+#include "MapController/MapController.h"
+#include "MapData/CMapMetaData.h"
 #include "MapData/MapBundleParser.h"
 #include "Platform/UI/Window.h"
 
@@ -21,10 +21,11 @@ using namespace plexa;
 
 constexpr Size kScreen {1080, 1920};
 
-// A window showing floor 1 as the map view sets a floor up.
-struct Scene : ScrollViewDelegate {
+// A window showing floor 1 in a map controller, as a host puts it on screen.
+struct Scene {
     std::shared_ptr<Window> window = std::make_shared<Window>(Rect {{0, 0}, kScreen});
-    std::shared_ptr<ContentMapView> content = std::make_shared<ContentMapView>(Rect {{0, 0}, kScreen});
+    std::shared_ptr<MapController> controller = MapController::create();
+    std::shared_ptr<ContentMapView> content = controller->mapView()->contentMapView();
     std::shared_ptr<TiledView> tiled;
     std::shared_ptr<MapBundle> bundle;
     float maxZoom = 1;
@@ -34,28 +35,13 @@ struct Scene : ScrollViewDelegate {
     {
         const auto floor = bundle->mapMetadata()->floors().front();
         maxZoom = floor->maxZoomLevel();
-        const double t = std::floor(double(maxZoom) * 256);
-        const Size map {floor->mapSize().width, floor->mapSize().height};
-        const Rect tiles {{0, 0}, {std::ceil(map.width / t) * 256, std::ceil(map.height / t) * 256}};
-        tiled = std::make_shared<TiledView>(tiles);
-        tiled->setMapBundle(bundle);
-        tiled->setFloor(floor->level());
-        tiled->setMapSize(map);
-        tiled->setMaxScale(maxZoom);
-        tiled->setUserInteractionEnabled(false);
-        tiled->tiledLayer().setLevelsOfDetail(floor->zoomLevelsCount());
-        tiled->tiledLayer().setLevelsOfDetailBias(floor->zoomLevelsCount() - 1);
-        tiled->setScrollView(content);
-        content->setDelegate(this);
-        content->addSubview(tiled);
-        content->setMaximumZoomScale(maxZoom);
-        content->setMinimumZoomScale(std::min(kScreen.width / tiles.width(), kScreen.height / tiles.height()));
-        content->setMapSize({map.width / maxZoom, map.height / maxZoom});
-        content->setContentInset({kScreen.height / 2, kScreen.width / 2, kScreen.height / 2, kScreen.width / 2});
-        window->addSubview(content);
+        controller->view()->setFrame(window->bounds());
+        window->addSubview(controller->view());
+        controller->setMapBundle(bundle);
+        controller->setFloor(floor->level());
+        window->layoutIfNeeded();
+        tiled = controller->tiledView();
     }
-    ~Scene() override { content->setDelegate(nullptr); }
-    View* viewForZoomingInScrollView(ScrollView&) override { return tiled.get(); }
 
     void show(double zoom)
     {

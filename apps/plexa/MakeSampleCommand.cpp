@@ -1,9 +1,9 @@
 #include "MakeSampleCommand.h"
 
+#include "CommandLine.h"
 #include "MapLoading.h"
 #include "SampleStore.h"
 
-#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -19,17 +19,6 @@ int usage(const std::string& message)
 {
     std::cerr << "plexa make-sample: " << message << "\n" << kUsage;
     return kExitUsage;
-}
-
-// The whole text as a number, or nothing.
-template <typename T>
-std::optional<T> number(const std::string& text)
-{
-    T value{};
-    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || problem != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
 }
 
 // Rewrites one line of stderr in place, at most a few hundred times a run.
@@ -85,13 +74,11 @@ int makeSampleCommand(const std::vector<std::string>& args)
             options.seed = *seed;
         } else if (arg == "--size") {
             const std::string& size = args[++i];
-            const size_t x = size.find('x');
-            const auto width = x == std::string::npos ? std::nullopt : number<int>(size.substr(0, x));
-            const auto height = x == std::string::npos ? std::nullopt : number<int>(size.substr(x + 1));
-            if (!width || !height)
+            const auto pixels = numberPair<int>(size, 'x');
+            if (!pixels)
                 return usage("--size takes WIDTHxHEIGHT in pixels, such as 4096x3072, not '" + size + "'");
-            options.width = *width;
-            options.height = *height;
+            options.width = pixels->first;
+            options.height = pixels->second;
         } else if (arg == "--zip") {
             options.zip = true;
         } else if (arg.size() > 1 && arg[0] == '-') {

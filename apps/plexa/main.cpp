@@ -4,6 +4,7 @@
 #include "MakeSampleCommand.h"
 #include "MapLoading.h"
 #include "PlexaVersion.h"
+#include "RenderCommand.h"
 #include "RouteCommand.h"
 #include "TilesCommand.h"
 #include "ValidateCommand.h"
@@ -25,6 +26,12 @@ commands:
                           the shortest route between two control points, or through a set of them
   shop PATH --list LIST.json [--start ID] [--end ID] [--json]
                           the route that collects a shopping list (products.json's shape)
+  render PATH [--floor N] [--size WxH] [--scale 1|2] [--zoom Z | --fit] [--center X,Y]
+         [--rotation DEG] [--tap X,Y]... -o OUT.png
+                          a picture of a floor as the map view shows it in a window of that
+                          size (default 390x844 points at scale 2): --zoom is the map's zoom
+                          scale (its largest shows one map pixel per point), --center a map
+                          point (fractions of its width and height), --tap a tap in window points
   make-sample OUT [--floors N] [--seed S] [--size WxH] [--zip]
                           write a sample store bundle (a folder, or a zip archive)
 
@@ -86,6 +93,8 @@ int main(int argc, char** argv)
             return runPathCommand(command, rest);
         if (command == "route" || command == "shop")
             return plexa::tool::routeCommand(command, rest);
+        if (command == "render")
+            return plexa::tool::renderCommand(rest);
         if (command == "make-sample")
             return plexa::tool::makeSampleCommand(rest);
         return usage("unknown command " + command);

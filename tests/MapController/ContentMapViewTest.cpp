@@ -30,8 +30,8 @@ public:
     int ended = 0;
 };
 
-// A map of 1024 x 1024 pixels at most zoom 4 (one tile at scale 1) in a 320 x 480 window,
-// on the main loop's virtual clock.
+// A map of 2048 x 2048 pixels at most zoom 4 (2 x 2 tiles at scale 1) in a 320 x 480
+// window, on the main loop's virtual clock.
 class ContentMapViewTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -200,7 +200,7 @@ public:
 
 TEST_F(ContentMapViewTest, TiledViewPassesTouchesToCalloutsReachingBeyondIt)
 {
-    // The tiled view spans 256 x 256; this callout hangs over its left edge.
+    // The tiled view spans 512 x 512; this callout hangs over its left edge.
     auto callout = std::make_shared<Callout>(makeRect(0, 0, 120, 40));
     callout->setCenter({-10, 30});
     stack->tiled->addSubview(callout);
@@ -230,9 +230,9 @@ TEST_F(ContentMapViewTest, PositionAndZoomLevels)
     content.setPosition({0.25, 0.75});
     EXPECT_NEAR(content.position().x, 0.25, 1e-9);
     EXPECT_NEAR(content.position().y, 0.75, 1e-9);
-    EXPECT_EQ(content.contentSize(), (Size {512, 512})); // the map at zoom 2, whatever is asked
+    EXPECT_EQ(content.contentSize(), (Size {1024, 1024})); // the map at zoom 2, whatever is asked
     content.setContentSize({5, 5});
-    EXPECT_EQ(content.contentSize(), (Size {512, 512}));
+    EXPECT_EQ(content.contentSize(), (Size {1024, 1024}));
 
     ContentMapView empty(makeRect(0, 0, 100, 100));
     EXPECT_EQ(empty.position(), (Point {0.5, 0.5}));

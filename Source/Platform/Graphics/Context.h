@@ -5,6 +5,7 @@
 #include "Platform/Graphics/Image.h"
 #include "Platform/Graphics/Path.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,9 @@ public:
     // half-transparent view do not show through each other. Calls must pair up.
     void beginTransparencyLayer();
     void endTransparencyLayer(double alpha);
+    // Ends the layer laying it down only where `drawMask` (run with the same transform
+    // and clip) draws, in proportion to the alpha it draws with.
+    void endTransparencyLayer(double alpha, const std::function<void(Context&)>& drawMask);
 
     void fillPath(const Path& path);
     void strokePath(const Path& path);
@@ -106,6 +110,10 @@ public:
     // Draws the whole image scaled to fill `rect` (the image's own scale plays no
     // part), filtered smoothly, with its edges kept sharp rather than faded.
     void drawImage(const Image& image, const Rect& rect);
+    // The same, carrying the image's last column and row `bleed` units on past its right
+    // and bottom edges: images laid edge to edge at fractional pixel positions then
+    // cover each other's antialiased edges instead of letting the background through.
+    void drawImage(const Image& image, const Rect& rect, double bleed);
 
     enum class TextAlignment { Left, Center, Right };
     // Draws `text` (UTF-8; invalid bytes show as U+FFFD) in Liberation Sans, bold or

@@ -1,5 +1,8 @@
 #include "Platform/Layers/Layer.h"
 
+#include "Platform/Foundation/MainLoop.h"
+#include "Platform/Layers/MediaTiming.h"
+
 #include <algorithm>
 
 namespace plexa {
@@ -74,6 +77,9 @@ void Layer::addAnimation(std::shared_ptr<Animation> animation, const std::string
 {
     if (!animation)
         return;
+    // An animation runs from when it reaches the layer, not from when it was made.
+    if (auto* timing = dynamic_cast<MediaTiming*>(animation.get()))
+        timing->setAddedTime(MainLoop::main().now());
     removeAnimationForKey(key);
     animations_.emplace_back(key, std::move(animation));
 }
@@ -149,13 +155,11 @@ void Layer::render(Context& context, double time, const std::function<void(Conte
                            .concat(toSuperlayer);
     }
     context.concatCTM(toSuperlayer);
-    const bool group = opacity < 1;
+    const bool group = opacity < 1 || mask_;
     if (group)
         context.beginTransparencyLayer();
     if (shadowOpacity_ > 0 && (backgroundColor_ || contents_))
         renderShadow(context);
-    if (mask_)
-        context.clipToPath(mask_->outline().transformed(mask_->transformToSuperlayer()));
     if (masksToBounds_)
         context.clipToPath(outline());
     if (backgroundColor_) {
@@ -176,7 +180,9 @@ void Layer::render(Context& context, double time, const std::function<void(Conte
         context.setStrokeColor(borderColor_);
         context.strokePath(border);
     }
-    if (group)
+    if (mask_)
+        context.endTransparencyLayer(opacity, [&](Context& maskContext) { mask_->render(maskContext, time); });
+    else if (group)
         context.endTransparencyLayer(opacity);
     context.restoreGState();
 }

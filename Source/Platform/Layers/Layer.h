@@ -74,9 +74,9 @@ public:
     // Content outside the bounds (rounded by the corner radius) is cut off.
     bool masksToBounds() const { return masksToBounds_; }
     void setMasksToBounds(bool masks) { masksToBounds_ = masks; }
-    // Only what lies inside the mask's outline is shown (its outline: its path when it
-    // has one, else its bounds rounded by its corner radius), in this layer's bounds
-    // coordinates.
+    // Only what the mask layer draws lets this layer show, in proportion to its alpha:
+    // a shape layer's filled path, a gradient's fade. The mask is placed in this layer's
+    // bounds coordinates.
     std::shared_ptr<Layer> mask() const { return mask_; }
     void setMask(std::shared_ptr<Layer> mask) { mask_ = std::move(mask); }
     Color shadowColor() const { return shadowColor_; }
@@ -88,8 +88,7 @@ public:
     double shadowRadius() const { return shadowRadius_; }
     void setShadowRadius(double radius) { shadowRadius_ = radius; }
 
-    // The outline this layer clips to as a mask (see mask()); the rounded bounds unless
-    // a subclass has a path of its own.
+    // The rounded bounds, or a subclass's own path.
     virtual Path outline() const;
 
     // ---- Tree ----

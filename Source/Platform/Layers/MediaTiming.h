@@ -31,7 +31,7 @@ public:
     double beginTime() const { return beginTime_; }
     void setBeginTime(double time) { beginTime_ = time; }
     // Where a layer's record with a begin time of 0 starts: the main loop's time when
-    // the record was made, unless the owner says otherwise.
+    // it was added to the layer (when it was made, until then).
     double addedTime() const { return addedTime_; }
     void setAddedTime(double time) { addedTime_ = time; }
     // One pass, in seconds.

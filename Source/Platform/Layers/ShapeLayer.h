@@ -7,8 +7,9 @@
 #include <optional>
 #include <utility>
 
-// A layer that shows a path, filled and stroked. As another layer's mask it clips to
-// its path: a button masked by a rect with only its top corners rounded, say.
+// A layer that shows a path, filled and stroked. As another layer's mask it lets that
+// layer show inside its filled path: a button masked by a rect with only its top corners
+// rounded, say.
 
 namespace plexa {
 

@@ -296,16 +296,19 @@ void TiledLayer::drawInContext(Context& context)
         }
     }
 
+    // Tiles rarely meet on whole device pixels: each reaches one pixel into the next one
+    // drawn (right and below), so that no seam of background shows between them.
+    const double bleed = deviceScale > 0 ? 1 / deviceScale : 0;
     context.saveGState();
     context.clipToRect(bounds);
     for (const Piece& piece : placeholders) {
         context.saveGState();
-        context.clipToRect(piece.clip);
+        context.clipToRect({piece.clip.origin, {piece.clip.width() + bleed, piece.clip.height() + bleed}});
         context.drawImage(*piece.image, piece.rect);
         context.restoreGState();
     }
     for (const Piece& piece : tiles)
-        context.drawImage(*piece.image, piece.rect);
+        context.drawImage(*piece.image, piece.rect, bleed);
     context.restoreGState();
 }
 

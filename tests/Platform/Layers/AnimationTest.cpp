@@ -1,3 +1,4 @@
+#include "Platform/Foundation/MainLoop.h"
 #include "Platform/Layers/AnimationGroup.h"
 #include "Platform/Layers/BasicAnimation.h"
 #include "Platform/Layers/KeyframeAnimation.h"
@@ -117,6 +118,18 @@ TEST(Animation, BeginTimeZeroStartsWhenAdded)
     expectSamples(*animation, "opacity", {{49.9, std::nullopt}, {50.25, 0.25}, {51, std::nullopt}});
     animation->setBeginTime(70); // an explicit begin wins
     expectSamples(*animation, "opacity", {{50.25, std::nullopt}, {70.5, 0.5}});
+}
+
+TEST(Animation, RecordMadeEarlierStartsWhenAddedToALayer)
+{
+    MainLoop::main().useVirtualClock();
+    const auto animation = basic("opacity", 0, 1, 1, 0);
+    MainLoop::main().advance(10);
+    const double added = MainLoop::main().now();
+    const auto layer = std::make_shared<Layer>();
+    layer->addAnimation(animation, "fade");
+    EXPECT_DOUBLE_EQ(layer->presentationValue("opacity", 0.8, added + 0.25), 0.25);
+    EXPECT_DOUBLE_EQ(layer->presentationValue("opacity", 0.8, added - 5), 0.8);
 }
 
 TEST(Animation, KeyframeValuesFollowKeyTimesAndSegmentCurves)

@@ -183,5 +183,28 @@ TEST(ShapeLayer, AsAMaskClipsTheLayerToItsPath)
     expectPixels(*renderLayer(*button, {60, 60}), {{30, 30, Color::clear()}, {40, 20, Color::clear()}});
 }
 
+// A gradient as a mask fades the layer out by its alpha: the floor selector's ends.
+TEST(LayerMask, GradientMaskFadesByItsAlpha)
+{
+    const auto column = std::make_shared<Layer>();
+    column->setFrame(makeRect(0, 0, 10, 40));
+    column->setBackgroundColor(kRed);
+    const auto fade = std::make_shared<GradientLayer>();
+    fade->setFrame(column->bounds());
+    fade->setColors({Color::clear(), Color::black(), Color::black(), Color::clear()});
+    fade->setLocations(std::vector<double> {0.0, 0.25, 0.75, 1.0});
+    column->setMask(fade);
+    const auto image = renderLayer(*column, {10, 40});
+    EXPECT_LT(image->colorAt(5, 0).alpha, 0.1);
+    EXPECT_NEAR(image->colorAt(5, 5).alpha, 0.55, 0.06);
+    EXPECT_NEAR(image->colorAt(5, 20).alpha, 1.0, 0.01);
+    EXPECT_NEAR(image->colorAt(5, 34).alpha, 0.55, 0.06);
+    EXPECT_LT(image->colorAt(5, 39).alpha, 0.1);
+    // Half-transparent as a whole, the fade still applies.
+    column->setOpacity(0.5);
+    EXPECT_NEAR(renderLayer(*column, {10, 40})->colorAt(5, 20).alpha, 0.5, 0.01);
+    EXPECT_NEAR(renderLayer(*column, {10, 40})->colorAt(5, 5).alpha, 0.27, 0.04);
+}
+
 } // namespace
 } // namespace plexa
