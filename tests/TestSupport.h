@@ -2,6 +2,9 @@
 
 #include "MapData/CMapMetaData.h"
 #include "MapData/CMapMetadataParser.h"
+#include "SampleStore.h"
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
@@ -78,6 +81,21 @@ inline CommandResult runCommand(const std::string& command)
     const int status = pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+// Writes a generated store (as plexa make-sample) of `floors` floors of width x height
+// map pixels at `folder`; false, with a test failure saying why, when it cannot.
+inline bool writeSampleStore(const std::string& folder, int floors, int width, int height)
+{
+    tool::SampleStoreOptions options;
+    options.floors = floors;
+    options.width = width;
+    options.height = height;
+    std::string error;
+    if (tool::writeSampleStore(folder, options, {}, &error))
+        return true;
+    ADD_FAILURE() << error;
+    return false;
 }
 
 } // namespace plexa::test

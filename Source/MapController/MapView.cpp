@@ -1,6 +1,7 @@
 #include "MapController/MapView.h"
 
 #include "MapData/CMapMetaData.h"
+#include "Overlays/InformationBar.h"
 #include "Overlays/Overlay.h"
 #include "Platform/Graphics/ImageCache.h"
 #include "Platform/UI/Screen.h"
@@ -25,8 +26,6 @@ public:
     MovingScope& operator=(const MovingScope&) = delete;
 };
 
-// The bottom inset keeps the controls clear of the information bar's header.
-constexpr double kInformationBarHeaderHeight = 85;
 constexpr double kButtonsInset = 6;
 
 } // namespace
@@ -92,8 +91,9 @@ void MapView::initButtons()
 {
     buttons_ = std::make_shared<MapButtons>(bounds());
     buttons_->setDelegate(self());
+    // The bottom inset keeps the controls clear of the information bar's header.
     buttons_->setInsets(
-        {kButtonsInset, kButtonsInset, kInformationBarHeaderHeight + kButtonsInset, kButtonsInset});
+        {kButtonsInset, kButtonsInset, InformationBarHeaderHeight + kButtonsInset, kButtonsInset});
     buttons_->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     addSubview(buttons_);
 }

@@ -4,10 +4,13 @@
 #include "MapController/MapController.h"
 #include "MapData/CMapMetaData.h"
 #include "MapLoading.h"
+#include "ProductFile.h"
+#include "RenderProducts.h"
 #include "Platform/Foundation/MainLoop.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/Window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <numbers>
@@ -17,7 +20,9 @@ namespace plexa::tool {
 namespace {
 
 constexpr const char* kUsage = "usage: plexa render PATH [--floor N] [--size WxH] [--scale 1|2] [--zoom Z | --fit]\n"
-                               "                         [--center X,Y] [--rotation DEG] [--tap X,Y]... -o OUT.png\n";
+                               "                         [--center X,Y] [--rotation DEG] [--tap X,Y]...\n"
+                               "                         [--products FILE.json [--select ID,...] [--ads FILE.json] [--infobar]]\n"
+                               "                         -o OUT.png\n";
 // A window larger than this would ask for gigabytes of pixels.
 constexpr int kMaxWindowSide = 8192;
 // Longer than any animation of the map, and than the wait for a second tap.
@@ -33,6 +38,10 @@ struct Options {
     std::optional<Point> center;
     double rotation = 0;
     std::vector<Point> taps;
+    std::string products;
+    std::vector<int64_t> select;
+    std::string ads;
+    bool infobar = false;
 };
 
 int usage(const std::string& message)
@@ -55,12 +64,13 @@ std::string parseOptions(const std::vector<std::string>& args, Options& options)
     bool fit = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--fit") {
-            fit = true;
+        if (arg == "--fit" || arg == "--infobar") {
+            (arg == "--fit" ? fit : options.infobar) = true;
             continue;
         }
         const bool takesValue = arg == "--floor" || arg == "--size" || arg == "--scale" || arg == "--zoom"
-            || arg == "--center" || arg == "--rotation" || arg == "--tap" || arg == "-o";
+            || arg == "--center" || arg == "--rotation" || arg == "--tap" || arg == "--products" || arg == "--select"
+            || arg == "--ads" || arg == "-o";
         if (takesValue && i + 1 >= args.size())
             return arg + " takes a value";
         if (arg == "--floor") {
@@ -95,6 +105,20 @@ std::string parseOptions(const std::vector<std::string>& args, Options& options)
             if (!tap)
                 return "--tap takes X,Y in window points, not '" + args[i] + "'";
             options.taps.push_back(*tap);
+        } else if (arg == "--products") {
+            options.products = args[++i];
+        } else if (arg == "--ads") {
+            options.ads = args[++i];
+        } else if (arg == "--select") {
+            const std::string& list = args[++i];
+            for (size_t start = 0; start <= list.size();) {
+                const size_t comma = std::min(list.find(',', start), list.size());
+                const auto id = number<int64_t>(list.substr(start, comma - start));
+                if (!id)
+                    return "--select takes product ids separated by commas, not '" + list + "'";
+                options.select.push_back(*id);
+                start = comma + 1;
+            }
         } else if (arg == "-o") {
             options.out = args[++i];
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -111,6 +135,8 @@ std::string parseOptions(const std::vector<std::string>& args, Options& options)
         return "needs -o OUT.png";
     if (fit && options.zoom)
         return "takes --zoom or --fit, not both";
+    if (options.products.empty() && (!options.select.empty() || !options.ads.empty() || options.infobar))
+        return "--select, --ads and --infobar go with --products";
     return {};
 }
 
@@ -155,6 +181,36 @@ int renderCommand(const std::vector<std::string>& args)
     controller->setMapBundle(bundle);
     controller->setFloor(level);
     window->layoutIfNeeded();
+
+    // Pins for the products, titled and filled in by the tool as a host would.
+    const auto host = std::make_shared<RenderProducts>();
+    if (!options.products.empty()) {
+        std::string error;
+        auto products = readProductFile(options.products, error);
+        std::vector<std::shared_ptr<FMSponsoredPin>> ads;
+        if (error.empty() && !options.ads.empty())
+            ads = readAdsFile(options.ads, error);
+        if (!error.empty()) {
+            std::cerr << "plexa render: " << error << "\n";
+            return kExitUnreadable;
+        }
+        const auto overlay = options.infobar ? ProductCalloutOverlay::createWithInformationBarSupport()
+                                             : ProductCalloutOverlay::create();
+        overlay->setProductCalloutDelegate(host);
+        if (overlay->informationBar())
+            overlay->informationBar()->setDataSource(host);
+        if (!options.select.empty()) {
+            ProductCalloutOverlay::Products selected;
+            for (const auto& product : products)
+                if (std::ranges::find(options.select, product->idn()) != options.select.end())
+                    selected.push_back(product);
+            overlay->setSelectedProducts(selected);
+        }
+        overlay->setProducts(std::move(products));
+        for (const auto& ad : ads)
+            overlay->addAd(ad);
+        controller->addOverlay(overlay);
+    }
 
     const auto& content = controller->mapView()->contentMapView();
     if (options.zoom)

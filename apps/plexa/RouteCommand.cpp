@@ -4,11 +4,11 @@
 #include "MapController/GraphProcessor/GraphContainer.h"
 #include "MapController/GraphProcessor/Router.h"
 #include "MapLoading.h"
+#include "ProductFile.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -108,37 +108,16 @@ std::string parseOptions(const std::string& command, const std::vector<std::stri
     return {};
 }
 
-// The shopping list of a products file: {"products": [{"id", "name", "checked", "sections": [...]}]}.
+// The shopping list of a products file; its checked products are already bought.
 std::shared_ptr<FMShoppingList> readList(const std::string& file, std::string& error)
 {
-    std::ifstream in(file);
-    if (!in) {
-        error = "cannot read " + file;
+    const auto products = readProductFile(file, error);
+    if (!error.empty())
         return nullptr;
-    }
-    const auto json = nlohmann::json::parse(in, nullptr, false);
-    if (json.is_discarded() || !json.is_object() || !json.contains("products") || !json["products"].is_array()) {
-        error = file + " is not a product list ({\"products\": [...]})";
-        return nullptr;
-    }
     auto list = std::make_shared<FMShoppingList>();
-    for (const auto& item : json["products"]) {
-        if (!item.is_object() || !item.contains("id") || !item["id"].is_number_integer()) {
-            error = file + ": every product needs an integer \"id\"";
-            return nullptr;
-        }
-        FMProduct::Sections sections;
-        for (const auto& entry : item.value("sections", nlohmann::json::array())) {
-            if (!entry.is_object())
-                continue;
-            auto section = std::make_shared<FMSection>(entry.value("sublocation", int64_t(0)), entry.value("location", int64_t(0)));
-            section->setMaplocation(entry.value("maplocation", int64_t(0)));
-            section->setTitle(entry.value("title", std::string()));
-            sections.push_back(std::move(section));
-        }
-        auto product = std::make_shared<FMProduct>(item["id"].get<int64_t>(), item.value("name", std::string()), sections);
+    for (const auto& product : products) {
         list->addProduct(product);
-        if (item.value("checked", false))
+        if (product->checked())
             list->buyProduct(product);
     }
     return list;

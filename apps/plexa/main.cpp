@@ -27,11 +27,14 @@ commands:
   shop PATH --list LIST.json [--start ID] [--end ID] [--json]
                           the route that collects a shopping list (products.json's shape)
   render PATH [--floor N] [--size WxH] [--scale 1|2] [--zoom Z | --fit] [--center X,Y]
-         [--rotation DEG] [--tap X,Y]... -o OUT.png
+         [--rotation DEG] [--tap X,Y]... [--products FILE.json [--select ID,...]
+         [--ads FILE.json] [--infobar]] -o OUT.png
                           a picture of a floor as the map view shows it in a window of that
                           size (default 390x844 points at scale 2): --zoom is the map's zoom
                           scale (its largest shows one map pixel per point), --center a map
-                          point (fractions of its width and height), --tap a tap in window points
+                          point (fractions of its width and height), --tap a tap in window points;
+                          --products pins the products of a products.json (--select highlights
+                          some, --ads adds sponsored pins, --infobar opens pins in the bar)
   make-sample OUT [--floors N] [--seed S] [--size WxH] [--zip]
                           write a sample store bundle (a folder, or a zip archive)
 

@@ -7,7 +7,6 @@
 #include "Platform/Foundation/MainLoop.h"
 #include "Platform/Graphics/ImageCache.h"
 #include "Platform/Location/HeadingSource.h"
-#include "SampleStore.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -72,51 +71,17 @@ private:
     std::vector<std::string>& log_;
 };
 
-// A generated two-floor store of 1024 x 768 map pixels (largest zoom 2: a 512 x 512 scroll
-// content of 2 x 2 tiles) in a 320 x 480 window, on the virtual clock.
-class MapControllerTest : public ::testing::Test {
+class MapControllerTest : public test::StoreTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        folder = new test::TempDir;
-        tool::SampleStoreOptions options;
-        options.floors = 2;
-        options.width = 1024;
-        options.height = 768;
-        std::string error;
-        if (tool::writeSampleStore(*folder / "store", options, {}, &error))
-            bundle = MapBundleParser::initWithPath(*folder / "store")->parse();
-        else
-            ADD_FAILURE() << error;
-    }
-    static void TearDownTestSuite()
-    {
-        bundle.reset();
-        delete folder;
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(bundle);
-        MainLoop::main().useVirtualClock();
-        MainLoop::main().runUntilIdle();
-        stack = std::make_unique<test::MapStack>(bundle);
+        StoreTest::SetUp();
         host = std::make_shared<Host>();
         stack->controller->setMapControllerDelegate(host);
-    }
-    void TearDown() override
-    {
-        stack.reset();
-        MainLoop::main().advance(5);
     }
 
     MapView& map() { return *stack->mapView; }
     ContentMapView& content() { return *stack->content; }
-    void tap(Point at, double wait = 1.0)
-    {
-        stack->window->touchDown(0, at);
-        stack->window->touchUp(0);
-        MainLoop::main().advance(wait);
-    }
     // The middle of a button of the map's controls, in window points.
     Point centreOf(const View& view) const
     {
@@ -130,14 +95,8 @@ protected:
         return nullptr;
     }
 
-    static test::TempDir* folder;
-    static std::shared_ptr<MapBundle> bundle;
-    std::unique_ptr<test::MapStack> stack;
     std::shared_ptr<Host> host;
 };
-
-test::TempDir* MapControllerTest::folder = nullptr;
-std::shared_ptr<MapBundle> MapControllerTest::bundle;
 
 TEST_F(MapControllerTest, FloorIsFittedBetweenItsZoomLimits)
 {

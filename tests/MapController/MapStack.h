@@ -3,7 +3,12 @@
 #include "MapController/MapController.h"
 #include "MapData/CMapMetaData.h"
 #include "MapData/MapBundle.h"
+#include "MapData/MapBundleParser.h"
+#include "Platform/Foundation/MainLoop.h"
 #include "Platform/UI/Window.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -44,6 +49,49 @@ public:
     std::shared_ptr<MapView> mapView;
     std::shared_ptr<ContentMapView> content;
     std::shared_ptr<TiledView> tiled;
+};
+
+// A generated two-floor store of 1024 x 768 map pixels (largest zoom 2: a 512 x 512
+// scroll content of 2 x 2 tiles), made once per suite, shown in a 320 x 480 window on the
+// main loop's virtual clock.
+class StoreTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new TempDir;
+        if (writeSampleStore(storeFolder(), 2, 1024, 768))
+            bundle = MapBundleParser::initWithPath(storeFolder())->parse();
+    }
+    static void TearDownTestSuite()
+    {
+        bundle.reset();
+        delete folder;
+        folder = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(bundle);
+        MainLoop::main().useVirtualClock();
+        MainLoop::main().runUntilIdle();
+        stack = std::make_unique<MapStack>(bundle);
+    }
+    void TearDown() override
+    {
+        stack.reset();
+        MainLoop::main().advance(5);
+    }
+    static std::string storeFolder() { return *folder / "store"; }
+    // A finger's tap, and time for the map to tell a single tap from a double one.
+    void tap(Point at, double wait = 1.0)
+    {
+        stack->window->touchDown(0, at);
+        stack->window->touchUp(0);
+        MainLoop::main().advance(wait);
+    }
+
+    inline static TempDir* folder = nullptr;
+    inline static std::shared_ptr<MapBundle> bundle;
+    std::unique_ptr<MapStack> stack;
 };
 
 } // namespace plexa::test

@@ -2,7 +2,6 @@
 #include "MapController/TiledView.h"
 #include "MapData/MapBundleParser.h"
 #include "MapStack.h"
-#include "SampleStore.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +17,7 @@ namespace {
 // A one-floor generated store of 1024 x 768 map pixels.
 std::shared_ptr<MapBundle> makeBundle(const std::string& folder)
 {
-    tool::SampleStoreOptions options;
-    options.floors = 1;
-    options.width = 1024;
-    options.height = 768;
-    std::string error;
-    if (!tool::writeSampleStore(folder, options, {}, &error)) {
-        ADD_FAILURE() << error;
-        return nullptr;
-    }
-    return MapBundleParser::initWithPath(folder)->parse();
+    return test::writeSampleStore(folder, 1, 1024, 768) ? MapBundleParser::initWithPath(folder)->parse() : nullptr;
 }
 
 class TiledViewTest : public ::testing::Test {

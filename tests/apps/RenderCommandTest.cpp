@@ -1,5 +1,5 @@
 #include "Platform/Graphics/Image.h"
-#include "SampleStore.h"
+#include "ProductFile.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +13,7 @@ protected:
     static void SetUpTestSuite()
     {
         folder = new test::TempDir;
-        tool::SampleStoreOptions options;
-        options.floors = 2;
-        options.width = 1024;
-        options.height = 768;
-        std::string error;
-        if (!tool::writeSampleStore(*folder / "store", options, {}, &error))
-            ADD_FAILURE() << error;
+        test::writeSampleStore(*folder / "store", 2, 1024, 768);
     }
     static void TearDownTestSuite() { delete folder; }
 
@@ -79,6 +73,54 @@ TEST_F(RenderCommandTest, ZoomIsClampedAndScaleDoublesThePixels)
     EXPECT_GT(differingPixels(*largest, *fitted), 1000);
 }
 
+TEST_F(RenderCommandTest, ProductPinsOpenTheirCalloutOrTheBarOnATap)
+{
+    const std::string products = "--size 320x480 --scale 1 --zoom 2 --products " + (*folder / "store/products.json");
+    const auto pins = render(products, "pins.png");
+    const auto plain = render("--size 320x480 --scale 1 --zoom 2", "plain.png");
+    ASSERT_TRUE(pins && plain);
+    EXPECT_GT(differingPixels(*pins, *plain), 500) << "pins stand on the map";
+    // Taps on a coarse grid until one meets a pin head and opens its callout: then a
+    // dark bubble covers part of the picture.
+    std::string tap;
+    for (int y = 80; y < 400 && tap.empty(); y += 20)
+        for (int x = 40; x < 260 && tap.empty(); x += 20) {
+            const std::string at = " --tap " + std::to_string(x) + "," + std::to_string(y);
+            const auto tapped = render(products + at, "tapped.png");
+            if (tapped && differingPixels(*pins, *tapped) > 3000)
+                tap = at;
+        }
+    ASSERT_FALSE(tap.empty());
+    // The same tap with the bar: its green location header at the bottom instead.
+    const auto bar = render(products + " --infobar" + tap, "bar.png");
+    ASSERT_TRUE(bar);
+    const Color header = bar->colorAt(10, 480 - 70); // beside the centred section name
+    EXPECT_NEAR(header.red, 47 / 255.0, 0.02);
+    EXPECT_NEAR(header.green, 136 / 255.0, 0.02);
+    EXPECT_NEAR(header.blue, 15 / 255.0, 0.02);
+}
+
+TEST_F(RenderCommandTest, AdsAddSponsoredPinsBesideTheProductPin)
+{
+    std::string error;
+    const auto products = tool::readProductFile(*folder / "store/products.json", error);
+    ASSERT_FALSE(products.empty()) << error;
+    const int64_t maplocation = products[0]->sections()[0]->maplocation();
+    const std::string ads = folder->write("ads.json", R"({"ads": [{"maplocation": )" + std::to_string(maplocation)
+        + R"(, "name": "Week", "products": [{"id": 1, "name": "Fusilli"}]}, {"maplocation": )"
+        + std::to_string(maplocation) + R"(, "name": "Deal", "coupon": true}]})");
+    int differing = 0;
+    for (const char* floor : {"1", "2"}) {
+        const std::string args = std::string("--size 320x480 --scale 1 --floor ") + floor + " --products "
+            + (*folder / "store/products.json");
+        const auto without = render(args, "without.png");
+        const auto with = render(args + " --ads " + ads, "with.png");
+        ASSERT_TRUE(without && with);
+        differing += differingPixels(*without, *with);
+    }
+    EXPECT_GT(differing, 100) << "two sponsored pins on the floor of the section";
+}
+
 TEST_F(RenderCommandTest, BadRequestsFailClearly)
 {
     struct Case {
@@ -94,6 +136,11 @@ TEST_F(RenderCommandTest, BadRequestsFailClearly)
         {"--tap nan,3", 64},
         {"--bogus", 64},
         {"--floor 9", 2},
+        {"--select 1,2", 64},
+        {"--products " + (*folder / "missing.json"), 2},
+        {"--products " + (*folder / "store/project.xml"), 2},
+        {"--products " + (*folder / "store/products.json") + " --ads " + (*folder / "store/products.json"), 2},
+        {"--products " + (*folder / "store/products.json") + " --select 1,x", 64},
     };
     for (const Case& c : cases) {
         const auto result = test::runCommand(std::string(PLEXA_TOOL_PATH) + " render " + (*folder / "store") + " "
