@@ -101,7 +101,7 @@ public:
     virtual std::shared_ptr<CalloutView> calloutViewForItem(const std::shared_ptr<OverlayItem>& item);
     // Shows the item's callout at its pin; with `focusCallout` the map moves as little as
     // it needs to show the whole callout.
-    void showCalloutForItem(const std::shared_ptr<OverlayItem>& item, const std::shared_ptr<MapView>& mapView,
+    virtual void showCalloutForItem(const std::shared_ptr<OverlayItem>& item, const std::shared_ptr<MapView>& mapView,
         const std::shared_ptr<TiledView>& tiledView, bool focusCallout = true);
     void hideCalloutForMapView(const std::shared_ptr<MapView>& mapView, const std::shared_ptr<TiledView>& tiledView);
     // Moves the map so that the callout is in the middle of the map view.

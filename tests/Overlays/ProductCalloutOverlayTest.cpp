@@ -155,6 +155,20 @@ TEST_F(ProductCalloutOverlayTest, TapsSelectPinsShowCalloutsAndFallThroughElsewh
     EXPECT_NEAR(anchor.x, headOnScreen(*pin).x, 0.5);
     EXPECT_NEAR(anchor.y, headOnScreen(*pin).y + 37, 0.5);
 
+    // The whole bubble (the upper half of the callout's frame) is inside the map view,
+    // and focusing it brings its anchor to the middle.
+    const auto& callout = *overlay->callout();
+    const Rect bubble = callout.convertRectToView(
+        {callout.bounds().origin, {callout.bounds().width(), callout.bounds().height() / 2}}, nullptr);
+    EXPECT_GE(bubble.minX(), -0.5);
+    EXPECT_GE(bubble.minY(), -0.5);
+    EXPECT_LE(bubble.maxX(), 320.5);
+    EXPECT_LE(bubble.maxY(), 480.5);
+    overlay->focusCallout(callout, stack->mapView, stack->mapView->tiledView());
+    const Point focused = callout.convertPointToView({callout.bounds().midX(), callout.bounds().midY()}, nullptr);
+    EXPECT_NEAR(focused.x, 160, 0.5);
+    EXPECT_NEAR(focused.y, 240, 0.5);
+
     // Tapping the selected pin again reselects it.
     tap(headOnScreen(*pin));
     EXPECT_EQ(host->events.back(), "reselected " + pin->title() + " -> " + pin->title());
