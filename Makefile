@@ -1,7 +1,6 @@
 # Thin wrapper over the CMake presets; every target installs what is missing first.
 JOBS ?= $(shell nproc)
 PLEXA := build/default/apps/plexa/plexa
-DEMO_BUNDLE := examples/small-store
 
 .PHONY: all deps build demo test asan-test tsan-test bench fuzz resources clean
 
@@ -14,13 +13,9 @@ build: deps
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default -j $(JOBS)
 
+# The main job: a sample store, a shopping list, and pictures of its route in demo/.
 demo: build
-	$(PLEXA) dump $(DEMO_BUNDLE)
-	$(PLEXA) validate $(DEMO_BUNDLE)
-	rm -rf build/demo-store
-	$(PLEXA) make-sample build/demo-store
-	$(PLEXA) validate build/demo-store
-	$(PLEXA) tiles build/demo-store
+	$(PLEXA) demo demo
 
 test: build
 	ctest --preset default -j $(JOBS)

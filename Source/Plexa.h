@@ -29,4 +29,10 @@
 #include "MapData/ZOOM.h"
 #include "MapData/ZipArchive.h"
 
+#include "Overlays/CalloutMessageOverlay.h"
 #include "Overlays/CustomOverlay.h"
+#include "Overlays/CustomPathOverlay.h"
+#include "Overlays/DirectionOverlay.h"
+#include "Overlays/MapIconsOverlay.h"
+#include "Overlays/ShoppingListRouteOverlay.h"
+#include "Overlays/UserLocationOverlay.h"

@@ -2,6 +2,7 @@
 
 #include "MapData/CMapMetaData.h"
 #include "Overlays/InformationBar.h"
+#include "Overlays/MapIconsOverlay.h"
 #include "Overlays/Overlay.h"
 #include "Platform/Graphics/ImageCache.h"
 #include "Platform/UI/Screen.h"
@@ -158,6 +159,17 @@ void MapView::setFloor(int32_t level)
 int32_t MapView::getFloorLevel() const
 {
     return currentFloor_ ? currentFloor_->level() : 1;
+}
+
+int32_t MapView::shownFloorLevel() const
+{
+    const auto metadata = mapBundle_ ? mapBundle_->mapMetadata() : nullptr;
+    int32_t level = 0;
+    if (metadata)
+        for (const auto& floor : metadata->floors())
+            if (floor && floor->level() == getFloorLevel())
+                level = floor->level();
+    return level;
 }
 
 void MapView::setupMapView()
@@ -390,6 +402,9 @@ void MapView::redrawOverlay(const std::shared_ptr<Overlay>& overlay)
         return;
     overlay->processZoom();
     overlay->draw();
+    // Icons lie beneath every pin and callout.
+    if (auto* icons = dynamic_cast<MapIconsOverlay*>(overlay.get()))
+        icons->sendIconsToBack();
     if (const auto* items = dynamic_cast<const IFloorItemsOverlay*>(overlay.get()))
         showFloorWithItems(items->itemCountAndCurrentFloorNumber());
 }
@@ -713,9 +728,17 @@ void MapView::scrollViewWillBeginZooming(ScrollView&, View*)
 
 bool MapView::contentMapViewActionAtPoint(ContentMapView&, Point point, bool sendTapEvent)
 {
+    // The content view offers a tap no overlay took once more, with the event for the
+    // host: the overlays have seen that tap already, and an overlay that acts on every
+    // tap (the tap-built route) must not take one tap for two.
+    const bool seen = sendTapEvent && offeredTap_ == point;
+    offeredTap_.reset();
     bool handled = false;
-    for (const auto& overlay : std::vector(overlays_))
-        handled = overlay->processActionAtPoint(point) || handled;
+    if (!seen)
+        for (const auto& overlay : std::vector(overlays_))
+            handled = overlay->processActionAtPoint(point) || handled;
+    if (!handled && !sendTapEvent)
+        offeredTap_ = point;
     if (!handled && sendTapEvent)
         if (const auto listener = delegate())
             listener->mapTappedAtPoint(point);

@@ -72,6 +72,8 @@ public:
     void setFloor(int32_t level);
     // The current floor's level; 1 without one.
     int32_t getFloorLevel() const;
+    // The level of the floor shown as the bundle lists it; 0 when it lists none such.
+    int32_t shownFloorLevel() const;
     void setupMapView();
     // Marks the floor button of `level` selected without changing the floor shown.
     void changeSelectedFloor(int32_t level);
@@ -216,6 +218,8 @@ private:
     bool needScaleToInitialRect_ = false;
     bool didCallFinishDelegate_ = false;
     bool zoomButtonsAreHidden_ = false;
+    // A tap the overlays were offered and did not take, until it comes back for the host.
+    std::optional<Point> offeredTap_;
 };
 
 } // namespace plexa

@@ -1,26 +1,8 @@
 #include "Overlays/CustomOverlay.h"
 
 #include "MapController/MapView.h"
-#include "MapData/CMapMetaData.h"
 
 namespace plexa {
-
-namespace {
-
-// The shown floor's level as the bundle lists it; 0 when the bundle has no such floor.
-int32_t shownFloorLevel(const MapView& mapView)
-{
-    const auto& bundle = mapView.mapBundle();
-    const auto metadata = bundle ? bundle->mapMetadata() : nullptr;
-    int32_t level = 0;
-    if (metadata)
-        for (const auto& floor : metadata->floors())
-            if (floor && floor->level() == mapView.getFloorLevel())
-                level = floor->level();
-    return level;
-}
-
-} // namespace
 
 void CustomOverlay::didRemoveFromMapView(const std::shared_ptr<MapView>& mapView)
 {
@@ -36,7 +18,7 @@ void CustomOverlay::draw()
         return;
     const auto& tiled = map->tiledView();
     const auto& view = item_->imageView();
-    if (!tiled || item_->point()->floorLevel() != shownFloorLevel(*map)) {
+    if (!tiled || item_->point()->floorLevel() != map->shownFloorLevel()) {
         if (tiled && view->superview().get() == tiled.get())
             view->removeFromSuperview();
         return;

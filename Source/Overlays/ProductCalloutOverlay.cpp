@@ -66,12 +66,18 @@ std::shared_ptr<ProductCalloutOverlay> ProductCalloutOverlay::create()
 std::shared_ptr<ProductCalloutOverlay> ProductCalloutOverlay::createWithInformationBarSupport()
 {
     auto overlay = create();
-    overlay->informationBar_ = std::make_shared<InformationBar>();
-    overlay->informationBar_->setOnTapInformatinoBarItem([weak = std::weak_ptr(overlay)] {
-        if (const auto self = weak.lock(); self && self->hidePinsForBoughtProducts_)
-            self->updatePinsVisibility();
-    });
+    overlay->makeInformationBar();
     return overlay;
+}
+
+void ProductCalloutOverlay::makeInformationBar()
+{
+    informationBar_ = std::make_shared<InformationBar>();
+    informationBar_->setOnTapInformatinoBarItem(
+        [weak = std::weak_ptr(std::static_pointer_cast<ProductCalloutOverlay>(shared_from_this()))] {
+            if (const auto self = weak.lock(); self && self->hidePinsForBoughtProducts_)
+                self->updatePinsVisibility();
+        });
 }
 
 ProductCalloutOverlay::ProductCalloutOverlay(Passkey)

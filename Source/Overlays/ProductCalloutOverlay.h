@@ -40,6 +40,7 @@ public:
 };
 
 class ProductCalloutOverlay : public CalloutOptionOverlay {
+protected:
     struct Passkey {};
 
 public:
@@ -82,7 +83,7 @@ public:
     static std::vector<int64_t> idsForControlPoint(const CMControlPoint& point, float version);
     bool isPOISSelectedWithPointIds(const std::vector<int64_t>& ids, float version) const;
     bool isPOISSelectedWithProduct(const std::shared_ptr<FMProduct>& product) const;
-    void calculateControlPointsForMapBundle(const MapBundle& bundle);
+    virtual void calculateControlPointsForMapBundle(const MapBundle& bundle);
 
     // ---- Pins ----
     void updatePinImages();
@@ -109,6 +110,10 @@ public:
     void selectItem(const std::shared_ptr<OverlayItem>& item) override;
     void reselectItem(const std::shared_ptr<OverlayItem>& item) override;
     void deselectItem() override;
+
+protected:
+    // Makes the information bar; its tap handler holds the overlay weakly.
+    void makeInformationBar();
 
 private:
     // An entrance's pins, by key: the entrance's id for its product pin or centre

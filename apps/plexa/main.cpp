@@ -1,5 +1,6 @@
 // plexa: look into store map bundles, and make sample ones, from the command line.
 
+#include "DemoCommand.h"
 #include "DumpCommand.h"
 #include "MakeSampleCommand.h"
 #include "MapLoading.h"
@@ -35,6 +36,8 @@ commands:
                           point (fractions of its width and height), --tap a tap in window points;
                           --products pins the products of a products.json (--select highlights
                           some, --ads adds sponsored pins, --infobar opens pins in the bar)
+  demo [OUT]              the main job: a sample store, a shopping list, and pictures of its
+                          route on every floor, a callout and a tap-built route in OUT (demo)
   make-sample OUT [--floors N] [--seed S] [--size WxH] [--zip]
                           write a sample store bundle (a folder, or a zip archive)
 
@@ -96,6 +99,8 @@ int main(int argc, char** argv)
             return runPathCommand(command, rest);
         if (command == "route" || command == "shop")
             return plexa::tool::routeCommand(command, rest);
+        if (command == "demo")
+            return plexa::tool::demoCommand(rest);
         if (command == "render")
             return plexa::tool::renderCommand(rest);
         if (command == "make-sample")

@@ -314,11 +314,10 @@ TEST_F(MapControllerTest, OverlaysAreCalledInTheirOrder)
     stack->controller->redraw();
     EXPECT_EQ(log, (std::vector<std::string> {"a zoom", "a draw", "b zoom", "b draw"}));
 
-    // Every overlay is asked, once without the tap event and, as none took it, once with
-    // it; the host hears a tap only when none took it.
+    // Every overlay is asked, once; the host hears a tap only when none took it.
     log.clear();
     tap({100, 100});
-    EXPECT_EQ(log, (std::vector<std::string> {"a tap", "b tap", "a tap", "b tap"}));
+    EXPECT_EQ(log, (std::vector<std::string> {"a tap", "b tap"}));
     EXPECT_EQ(host->taps.size(), 1u);
     first->takesTaps = true;
     log.clear();
