@@ -3,7 +3,15 @@
 #include "CommandLine.h"
 #include "MapController/MapController.h"
 #include "MapData/CMapMetaData.h"
+#include "MapData/MapValidator.h"
 #include "MapLoading.h"
+#include "Overlays/CustomPathOverlay.h"
+#include "Overlays/DirectionOverlay.h"
+#include "Overlays/MapIconOverlayItem.h"
+#include "Overlays/MapIconsOverlay.h"
+#include "Overlays/ShoppingListRouteOverlay.h"
+#include "Overlays/UserLocationOverlay.h"
+#include "Platform/Graphics/ImageCache.h"
 #include "ProductFile.h"
 #include "RenderProducts.h"
 #include "Platform/Foundation/MainLoop.h"
@@ -12,6 +20,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <iostream>
 #include <numbers>
 #include <optional>
@@ -22,7 +33,8 @@ namespace {
 constexpr const char* kUsage = "usage: plexa render PATH [--floor N] [--size WxH] [--scale 1|2] [--zoom Z | --fit]\n"
                                "                         [--center X,Y] [--rotation DEG] [--tap X,Y]...\n"
                                "                         [--products FILE.json [--select ID,...] [--ads FILE.json] [--infobar]]\n"
-                               "                         -o OUT.png\n";
+                               "                         [--list LIST.json] [--route FROM,TO] [--user X,Y[,HEADING]]\n"
+                               "                         [--direction ID] [--icons FILE.json] -o OUT.png\n";
 // A window larger than this would ask for gigabytes of pixels.
 constexpr int kMaxWindowSide = 8192;
 // Longer than any animation of the map, and than the wait for a second tap.
@@ -42,6 +54,12 @@ struct Options {
     std::vector<int64_t> select;
     std::string ads;
     bool infobar = false;
+    std::string list;
+    std::optional<std::pair<int32_t, int32_t>> route;
+    std::optional<Point> user;
+    double heading = 0;
+    std::optional<int32_t> direction;
+    std::string icons;
 };
 
 int usage(const std::string& message)
@@ -70,7 +88,8 @@ std::string parseOptions(const std::vector<std::string>& args, Options& options)
         }
         const bool takesValue = arg == "--floor" || arg == "--size" || arg == "--scale" || arg == "--zoom"
             || arg == "--center" || arg == "--rotation" || arg == "--tap" || arg == "--products" || arg == "--select"
-            || arg == "--ads" || arg == "-o";
+            || arg == "--ads" || arg == "--list" || arg == "--route" || arg == "--user" || arg == "--direction"
+            || arg == "--icons" || arg == "-o";
         if (takesValue && i + 1 >= args.size())
             return arg + " takes a value";
         if (arg == "--floor") {
@@ -119,6 +138,25 @@ std::string parseOptions(const std::vector<std::string>& args, Options& options)
                 options.select.push_back(*id);
                 start = comma + 1;
             }
+        } else if (arg == "--list") {
+            options.list = args[++i];
+        } else if (arg == "--icons") {
+            options.icons = args[++i];
+        } else if (arg == "--route") {
+            if (!(options.route = numberPair<int32_t>(args[++i], ',')))
+                return "--route takes FROM,TO control point ids, not '" + args[i] + "'";
+        } else if (arg == "--direction") {
+            if (!(options.direction = number<int32_t>(args[++i])))
+                return "--direction takes a control point id, not '" + args[i] + "'";
+        } else if (arg == "--user") {
+            const std::string& text = args[++i];
+            const size_t second = text.find(',', text.find(',') + 1);
+            const auto at = finitePoint(text.substr(0, second));
+            const auto heading = second == std::string::npos ? std::optional(0.0) : number<double>(text.substr(second + 1));
+            if (!at || !heading || !std::isfinite(*heading))
+                return "--user takes X,Y[,HEADING]: a map point and degrees, not '" + text + "'";
+            options.user = at;
+            options.heading = *heading;
         } else if (arg == "-o") {
             options.out = args[++i];
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -135,8 +173,11 @@ std::string parseOptions(const std::vector<std::string>& args, Options& options)
         return "needs -o OUT.png";
     if (fit && options.zoom)
         return "takes --zoom or --fit, not both";
-    if (options.products.empty() && (!options.select.empty() || !options.ads.empty() || options.infobar))
-        return "--select, --ads and --infobar go with --products";
+    if (options.products.empty() && options.list.empty()
+        && (!options.select.empty() || !options.ads.empty() || options.infobar))
+        return "--select, --ads and --infobar go with --products or --list";
+    if (!options.products.empty() && !options.list.empty())
+        return "takes --products or --list, not both";
     return {};
 }
 
@@ -147,6 +188,125 @@ void tap(Window& window, Point point)
     loop.advance(0.05);
     window.touchUp(0);
     loop.advance(kSettleSeconds);
+}
+
+// Icons at control points, shown within zoom ranges:
+//   {"icons": [{"point": 17, "image": "cafe.png", "zoom": [[1, 2], [4, 8]]}]}
+// Images relative to the file.
+std::string readIcons(const std::string& file, const MapBundle& bundle, MapIconsOverlay& overlay)
+{
+    std::ifstream in(file);
+    if (!in)
+        return "cannot read " + file;
+    const auto json = nlohmann::json::parse(in, nullptr, false);
+    if (json.is_discarded() || !json.is_object() || !json.contains("icons") || !json["icons"].is_array())
+        return file + " is not an icons file ({\"icons\": [...]})";
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    for (const auto& entry : json["icons"]) {
+        const auto point = entry.is_object() ? entry.find("point") : entry.end();
+        const auto image = entry.is_object() ? entry.find("image") : entry.end();
+        if (point == entry.end() || !point->is_number_integer() || image == entry.end() || !image->is_string())
+            return file + ": every icon needs an integer \"point\" and an \"image\" file";
+        const auto at = bundle.controlPointWithId(point->get<int32_t>());
+        const auto picture = Image::imageWithContentsOfFile((folder / image->get<std::string>()).string());
+        if (!at || !picture)
+            return file + ": no control point " + std::to_string(point->get<int64_t>()) + " or no image "
+                + image->get<std::string>();
+        std::vector<ZOOM> ranges;
+        for (const auto& range : entry.value("zoom", nlohmann::json::array()))
+            if (range.is_array() && range.size() == 2 && range[0].is_number() && range[1].is_number())
+                ranges.push_back(ZOOM::zoomWithStart(range[0].get<double>(), range[1].get<double>()));
+        auto icon = std::make_shared<MapIconOverlayItem>();
+        icon->setPoint(at);
+        icon->setZoomLevels(std::move(ranges));
+        icon->setImage(picture);
+        overlay.addItem(icon);
+    }
+    return {};
+}
+
+// The overlays the options ask for, in the order they are drawn; what is wrong, if
+// anything.
+std::string addOverlays(const Options& options, const std::shared_ptr<MapBundle>& bundle,
+    const std::shared_ptr<RenderProducts>& host, std::vector<std::shared_ptr<Overlay>>& overlays)
+{
+    std::string error;
+    if (!options.icons.empty()) {
+        auto icons = std::make_shared<MapIconsOverlay>();
+        if (const std::string problem = readIcons(options.icons, *bundle, *icons); !problem.empty())
+            return problem;
+        overlays.push_back(icons);
+    }
+    if (!options.products.empty() || !options.list.empty()) {
+        auto products = readProductFile(options.list.empty() ? options.products : options.list, error);
+        std::vector<std::shared_ptr<FMSponsoredPin>> ads;
+        if (error.empty() && !options.ads.empty())
+            ads = readAdsFile(options.ads, error);
+        if (!error.empty())
+            return error;
+        std::shared_ptr<ProductCalloutOverlay> overlay;
+        if (!options.list.empty()) {
+            auto list = std::make_shared<FMShoppingList>();
+            for (const auto& product : products) {
+                list->addProduct(product);
+                if (product->checked())
+                    list->buyProduct(product);
+            }
+            auto shopping = options.infobar ? ShoppingListRouteOverlay::createWithInformationBarSupport()
+                                            : ShoppingListRouteOverlay::create();
+            shopping->setShoppingList(list);
+            overlay = shopping;
+        } else {
+            overlay = options.infobar ? ProductCalloutOverlay::createWithInformationBarSupport()
+                                      : ProductCalloutOverlay::create();
+            overlay->setProducts(products);
+        }
+        overlay->setProductCalloutDelegate(host);
+        if (overlay->informationBar())
+            overlay->informationBar()->setDataSource(host);
+        if (!options.select.empty()) {
+            ProductCalloutOverlay::Products selected;
+            for (const auto& product : overlay->products())
+                if (std::ranges::find(options.select, product->idn()) != options.select.end())
+                    selected.push_back(product);
+            overlay->setSelectedProducts(selected);
+        }
+        for (const auto& ad : ads)
+            overlay->addAd(ad);
+        overlays.push_back(overlay);
+    }
+    const auto point = [&](int32_t id) { return bundle->controlPointWithId(id); };
+    for (const int32_t id : {options.route ? options.route->first : 0, options.route ? options.route->second : 0,
+             options.direction.value_or(0)})
+        if (id != 0 && !point(id))
+            return "no control point " + std::to_string(id) + " in the map";
+    if (options.route) {
+        auto route = std::make_shared<CustomPathOverlay>();
+        route->setEnabled(true);
+        route->setStartRoutePoint(point(options.route->first));
+        route->setEndRoutePoint(point(options.route->second));
+        overlays.push_back(route);
+    }
+    if (options.direction) {
+        auto direction = std::make_shared<DirectionOverlay>();
+        direction->setImage(ImageCache::shared().imageNamed("PlexaResources.bundle/Resources/white_arrow.png",
+            Screen::mainScale()));
+        direction->setPoint(point(*options.direction));
+        overlays.push_back(direction);
+    }
+    if (options.user) {
+        auto where = std::make_shared<CMControlPoint>();
+        where->setX(float(options.user->x));
+        where->setY(float(options.user->y));
+        where->setFloorLevel(options.floor.value_or(bundle->firstValidFloorLevel()));
+        auto item = std::make_shared<OverlayItem>();
+        item->setPoint(where);
+        auto user = std::make_shared<UserLocationOverlay>();
+        user->setItem(item);
+        user->setAngle(options.heading * std::numbers::pi / 180);
+        overlays.push_back(user);
+    }
+    return {};
 }
 
 } // namespace
@@ -161,6 +321,8 @@ int renderCommand(const std::vector<std::string>& args)
     if (const int code = reportLoadProblem(map); code != kExitOk || !map.bundle)
         return code != kExitOk ? code : kExitUnreadable;
     const auto& bundle = map.bundle;
+    // As a host's bundle parser would, so that routes can be drawn on a valid map.
+    bundle->mapMetadata()->setValidated(MapValidator(bundle->mapMetadata()).validate());
     const int32_t level = options.floor.value_or(bundle->firstValidFloorLevel());
     if (!bundle->getFloor(level)) {
         std::string levels;
@@ -182,35 +344,16 @@ int renderCommand(const std::vector<std::string>& args)
     controller->setFloor(level);
     window->layoutIfNeeded();
 
-    // Pins for the products, titled and filled in by the tool as a host would.
+    // Overlays as a host would add them; the tool titles the pins and fills the bar.
     const auto host = std::make_shared<RenderProducts>();
-    if (!options.products.empty()) {
-        std::string error;
-        auto products = readProductFile(options.products, error);
-        std::vector<std::shared_ptr<FMSponsoredPin>> ads;
-        if (error.empty() && !options.ads.empty())
-            ads = readAdsFile(options.ads, error);
-        if (!error.empty()) {
-            std::cerr << "plexa render: " << error << "\n";
-            return kExitUnreadable;
-        }
-        const auto overlay = options.infobar ? ProductCalloutOverlay::createWithInformationBarSupport()
-                                             : ProductCalloutOverlay::create();
-        overlay->setProductCalloutDelegate(host);
-        if (overlay->informationBar())
-            overlay->informationBar()->setDataSource(host);
-        if (!options.select.empty()) {
-            ProductCalloutOverlay::Products selected;
-            for (const auto& product : products)
-                if (std::ranges::find(options.select, product->idn()) != options.select.end())
-                    selected.push_back(product);
-            overlay->setSelectedProducts(selected);
-        }
-        overlay->setProducts(std::move(products));
-        for (const auto& ad : ads)
-            overlay->addAd(ad);
-        controller->addOverlay(overlay);
+    std::vector<std::shared_ptr<Overlay>> overlays;
+    const std::string problem = addOverlays(options, bundle, host, overlays);
+    if (!problem.empty()) {
+        std::cerr << "plexa render: " << problem << "\n";
+        return kExitUnreadable;
     }
+    for (const auto& overlay : overlays)
+        controller->addOverlay(overlay);
 
     const auto& content = controller->mapView()->contentMapView();
     if (options.zoom)

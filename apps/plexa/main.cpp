@@ -29,13 +29,17 @@ commands:
                           the route that collects a shopping list (products.json's shape)
   render PATH [--floor N] [--size WxH] [--scale 1|2] [--zoom Z | --fit] [--center X,Y]
          [--rotation DEG] [--tap X,Y]... [--products FILE.json [--select ID,...]
-         [--ads FILE.json] [--infobar]] -o OUT.png
+         [--ads FILE.json] [--infobar]] [--list LIST.json] [--route FROM,TO]
+         [--user X,Y[,HEADING]] [--direction ID] [--icons FILE.json] -o OUT.png
                           a picture of a floor as the map view shows it in a window of that
                           size (default 390x844 points at scale 2): --zoom is the map's zoom
                           scale (its largest shows one map pixel per point), --center a map
                           point (fractions of its width and height), --tap a tap in window points;
                           --products pins the products of a products.json (--select highlights
-                          some, --ads adds sponsored pins, --infobar opens pins in the bar)
+                          some, --ads adds sponsored pins, --infobar opens pins in the bar);
+                          --list draws a shopping list's route, --route a route between two
+                          points, --user the shopper's dot, --direction an arrow toward a point,
+                          --icons icons at control points by zoom
   demo [OUT]              the main job: a sample store, a shopping list, and pictures of its
                           route on every floor, a callout and a tap-built route in OUT (demo)
   make-sample OUT [--floors N] [--seed S] [--size WxH] [--zip]

@@ -121,6 +121,25 @@ TEST_F(RenderCommandTest, AdsAddSponsoredPinsBesideTheProductPin)
     EXPECT_GT(differing, 100) << "two sponsored pins on the floor of the section";
 }
 
+TEST_F(RenderCommandTest, RoutesUserAndIconsChangeThePicture)
+{
+    const std::string base = "--size 320x480 --scale 1";
+    const auto plain = render(base, "plain.png");
+    ASSERT_TRUE(plain);
+    test::TempDir icons;
+    const auto magenta = Image::imageWithPixels(12, 12, std::vector<uint32_t>(144, 0xffff00ff));
+    ASSERT_TRUE(magenta && magenta->writePNG(icons / "icon.png"));
+    // Control point 1 stands on floor 1 of every generated store.
+    const std::string icon = icons.write("icons.json", R"({"icons": [{"point": 1, "image": "icon.png"}]})");
+    const std::string list = *folder / "store/products.json";
+    for (const std::string& args :
+        std::vector<std::string> {" --list " + list, " --route 1,2", " --user 0.5,0.5,90", " --icons " + icon}) {
+        const auto picture = render(base + args, "with.png");
+        ASSERT_TRUE(picture) << args;
+        EXPECT_GT(differingPixels(*plain, *picture), 20) << args;
+    }
+}
+
 TEST_F(RenderCommandTest, BadRequestsFailClearly)
 {
     struct Case {
@@ -141,6 +160,12 @@ TEST_F(RenderCommandTest, BadRequestsFailClearly)
         {"--products " + (*folder / "store/project.xml"), 2},
         {"--products " + (*folder / "store/products.json") + " --ads " + (*folder / "store/products.json"), 2},
         {"--products " + (*folder / "store/products.json") + " --select 1,x", 64},
+        {"--list " + (*folder / "store/products.json") + " --products " + (*folder / "store/products.json"), 64},
+        {"--route 1", 64},
+        {"--route 1,999999", 2},
+        {"--direction 999999", 2},
+        {"--user 0.5,0.5,north", 64},
+        {"--icons " + (*folder / "store/products.json"), 2},
     };
     for (const Case& c : cases) {
         const auto result = test::runCommand(std::string(PLEXA_TOOL_PATH) + " render " + (*folder / "store") + " "
