@@ -10,6 +10,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace plexa {
@@ -113,6 +114,42 @@ TEST_F(RouteOverlaysTest, ShoppingListRouteRunsFromEntranceToExitAndKeepsOnlyVis
     EXPECT_TRUE(stack->mapView->tiledView()->staticObjects().empty());
     for (const auto& pin : overlay->items())
         EXPECT_FALSE(pin->imageView()->superview());
+}
+
+// While the route shows, sponsored pins leave the centre of a visited place to its
+// product pin: two of three ads stay there (left, right); elsewhere all three stay.
+TEST_F(RouteOverlaysTest, SponsoredPinsMoveAsideAtVisitedPlaces)
+{
+    auto overlay = ShoppingListRouteOverlay::create();
+    overlay->setShoppingList(list);
+    stack->controller->addOverlay(overlay);
+    ASSERT_FALSE(overlay->items().empty());
+    const auto visited = overlay->items().front()->point();
+    std::shared_ptr<CMControlPoint> elsewhere;
+    std::set<int32_t> pinned;
+    for (const auto& pin : overlay->items())
+        pinned.insert(pin->point()->ident());
+    for (const auto& point : bundle->getFloor(1)->controlPoints())
+        if (point->pointType() == MPointTypeSubLocEntrance && !pinned.contains(point->ident())
+            && !point->mapLocIDs().empty())
+            elsewhere = point;
+    ASSERT_TRUE(elsewhere);
+    for (const auto& place : {visited, elsewhere})
+        for (int i = 0; i < 3; ++i) {
+            auto ad = std::make_shared<FMSponsoredPin>();
+            auto section = std::make_shared<FMSection>(0, 0);
+            section->setMaplocation(place->mapLocIDs().front());
+            ad->setSection(section);
+            ad->setName("ad " + std::to_string(place->ident()) + "/" + std::to_string(i));
+            overlay->addAd(ad);
+        }
+    stack->controller->redrawOverlay(overlay);
+    std::map<int32_t, std::multiset<int32_t>> slots;
+    for (const auto& item : overlay->items())
+        if (const auto* ad = dynamic_cast<const OverlaySponsoredItem*>(item.get()))
+            slots[ad->point()->ident()].insert(ad->drawingPosition());
+    EXPECT_EQ(slots[visited->ident()], (std::multiset<int32_t> {1, 2}));
+    EXPECT_EQ(slots[elsewhere->ident()], (std::multiset<int32_t> {0, 1, 2}));
 }
 
 TEST_F(RouteOverlaysTest, ShoppingRouteShowsInThePicture)
