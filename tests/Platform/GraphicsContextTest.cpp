@@ -156,34 +156,6 @@ TEST(GraphicsContext, DrawImageScalesWithSmoothInteriorAndSharpEdges)
     EXPECT_EQ(pixelAt(*faded->image(), 0, 0), argb(128, 128, 0, 0));
 }
 
-// Two images meeting half way through a pixel: without bleed both antialiased edges let
-// the transparent canvas through; with it the first covers the shared pixel fully, and
-// the second still draws to its own right edge only.
-TEST(GraphicsContext, DrawImageBleedClosesTheSeamBetweenNeighbours)
-{
-    const auto red = Image::imageWithPixels(1, 1, {argb(255, 255, 0, 0)});
-    const auto blue = Image::imageWithPixels(1, 1, {argb(255, 0, 0, 255)});
-    ASSERT_TRUE(red && blue);
-    for (const double bleed : {0.0, 1.0}) {
-        SCOPED_TRACE("bleed " + std::to_string(bleed));
-        const auto context = Context::imageContext({10, 1});
-        context->drawImage(*red, makeRect(0, 0, 4.5, 1), bleed);
-        context->drawImage(*blue, makeRect(4.5, 0, 4.25, 1), bleed);
-        const auto canvas = context->image();
-        const uint32_t seam = pixelAt(*canvas, 4, 0);
-        if (bleed == 0) {
-            EXPECT_LT(channel(seam, 24), 255) << "background shows through the seam";
-        } else {
-            EXPECT_EQ(channel(seam, 24), 255);
-            EXPECT_NEAR(channel(seam, 16), 128, 2);
-            EXPECT_NEAR(channel(seam, 0), 128, 2);
-            EXPECT_EQ(pixelAt(*canvas, 3, 0), argb(255, 255, 0, 0));
-            EXPECT_EQ(pixelAt(*canvas, 8, 0), argb(255, 0, 0, 255));
-            EXPECT_NEAR(channel(pixelAt(*canvas, 9, 0), 24), 191, 2) << "the last one bleeds its pixel on";
-        }
-    }
-}
-
 // The tiled layer draws tiles in parallel, often from the same image. Run under
 // ThreadSanitizer as well (make tsan-test).
 TEST(GraphicsContext, DrawsOneImageFromSeveralThreadsAtOnce)

@@ -461,7 +461,7 @@ namespace {
 // mapped so that the pixels fill `rect`, and clipped to it. Nothing for a rect that
 // cannot be drawn into.
 template <class Paint>
-void paintImageInRect(cairo_t* cr, const Image& image, const Rect& rect, Paint paint, double bleed = 0)
+void paintImageInRect(cairo_t* cr, const Image& image, const Rect& rect, Paint paint)
 {
     if (rect.isEmpty() || !std::isfinite(rect.width()) || !std::isfinite(rect.height()))
         return;
@@ -472,19 +472,12 @@ void paintImageInRect(cairo_t* cr, const Image& image, const Rect& rect, Paint p
         reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels.data())), CAIRO_FORMAT_ARGB32,
         image.pixelWidth(), image.pixelHeight(), image.pixelWidth() * 4);
     cairo_save(cr);
-    if (bleed > 0 && std::isfinite(bleed)) {
-        cairo_new_path(cr);
-        cairo_rectangle(cr, rect.minX(), rect.minY(), rect.width() + bleed, rect.height() + bleed);
-        cairo_clip(cr);
-    }
     const auto pixelsToRect = AffineTransform::scale(rect.width() / image.pixelWidth(), rect.height() / image.pixelHeight())
                                   .concat(AffineTransform::translation(rect.minX(), rect.minY()));
     if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS && concatIfInvertible(cr, pixelsToRect)) {
-        if (!(bleed > 0)) {
-            cairo_new_path(cr);
-            cairo_rectangle(cr, 0, 0, image.pixelWidth(), image.pixelHeight());
-            cairo_clip(cr);
-        }
+        cairo_new_path(cr);
+        cairo_rectangle(cr, 0, 0, image.pixelWidth(), image.pixelHeight());
+        cairo_clip(cr);
         cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
         // Shrinking by more than half needs the averaging filter to stay smooth; nearer
         // to its own size an image samples as well, and several times faster, bilinearly
@@ -507,18 +500,10 @@ void paintImageInRect(cairo_t* cr, const Image& image, const Rect& rect, Paint p
 
 void Context::drawImage(const Image& image, const Rect& rect)
 {
-    drawImage(image, rect, 0);
-}
-
-void Context::drawImage(const Image& image, const Rect& rect, double bleed)
-{
-    paintImageInRect(
-        cr_, image, rect,
-        [&](cairo_pattern_t* pattern) {
-            cairo_set_source(cr_, pattern);
-            cairo_paint_with_alpha(cr_, state_.alpha);
-        },
-        bleed);
+    paintImageInRect(cr_, image, rect, [&](cairo_pattern_t* pattern) {
+        cairo_set_source(cr_, pattern);
+        cairo_paint_with_alpha(cr_, state_.alpha);
+    });
 }
 
 Size Context::drawText(const std::string& text, const Rect& rect, double fontSize, const Color& color,

@@ -110,10 +110,6 @@ public:
     // Draws the whole image scaled to fill `rect` (the image's own scale plays no
     // part), filtered smoothly, with its edges kept sharp rather than faded.
     void drawImage(const Image& image, const Rect& rect);
-    // The same, carrying the image's last column and row `bleed` units on past its right
-    // and bottom edges: images laid edge to edge at fractional pixel positions then
-    // cover each other's antialiased edges instead of letting the background through.
-    void drawImage(const Image& image, const Rect& rect, double bleed);
 
     enum class TextAlignment { Left, Center, Right };
     // Draws `text` (UTF-8; invalid bytes show as U+FFFD) in Liberation Sans, bold or

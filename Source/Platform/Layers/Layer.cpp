@@ -156,8 +156,16 @@ void Layer::render(Context& context, double time, const std::function<void(Conte
     }
     context.concatCTM(toSuperlayer);
     const bool group = opacity < 1 || mask_;
-    if (group)
+    if (group) {
+        // A group is a surface as large as the clip: keep it to what can show. Nothing
+        // shows outside the mask; a layer with nothing beyond its own drawing and no
+        // shadow draws within its bounds.
+        if (mask_)
+            context.clipToRect(mask_->frame());
+        else if (sublayers_.empty() && !drawContents && shadowOpacity_ <= 0)
+            context.clipToRect(bounds_);
         context.beginTransparencyLayer();
+    }
     if (shadowOpacity_ > 0 && (backgroundColor_ || contents_))
         renderShadow(context);
     if (masksToBounds_)

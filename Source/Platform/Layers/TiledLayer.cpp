@@ -296,19 +296,29 @@ void TiledLayer::drawInContext(Context& context)
         }
     }
 
-    // Tiles rarely meet on whole device pixels: each reaches one pixel into the next one
-    // drawn (right and below), so that no seam of background shows between them.
-    const double bleed = deviceScale > 0 ? 1 / deviceScale : 0;
+    // Tiles rarely meet on whole device pixels, and two antialiased edges sharing a pixel
+    // let the background through as a faint seam. Unless the map is turned, each tile's
+    // edges go to the nearest device pixel, so neighbours share their edges exactly.
+    const bool upright = ctm.b == 0 && ctm.c == 0 && ctm.a != 0 && ctm.d != 0;
+    const auto snapped = [&](const Rect& rect) {
+        if (!upright)
+            return rect;
+        const double x0 = std::round(ctm.a * rect.minX() + ctm.tx), x1 = std::round(ctm.a * rect.maxX() + ctm.tx);
+        const double y0 = std::round(ctm.d * rect.minY() + ctm.ty), y1 = std::round(ctm.d * rect.maxY() + ctm.ty);
+        const Point a {(x0 - ctm.tx) / ctm.a, (y0 - ctm.ty) / ctm.d};
+        const Point b {(x1 - ctm.tx) / ctm.a, (y1 - ctm.ty) / ctm.d};
+        return Rect {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::abs(b.x - a.x), std::abs(b.y - a.y)}};
+    };
     context.saveGState();
     context.clipToRect(bounds);
     for (const Piece& piece : placeholders) {
         context.saveGState();
-        context.clipToRect({piece.clip.origin, {piece.clip.width() + bleed, piece.clip.height() + bleed}});
+        context.clipToRect(snapped(piece.clip));
         context.drawImage(*piece.image, piece.rect);
         context.restoreGState();
     }
     for (const Piece& piece : tiles)
-        context.drawImage(*piece.image, piece.rect, bleed);
+        context.drawImage(*piece.image, snapped(piece.rect));
     context.restoreGState();
 }
 

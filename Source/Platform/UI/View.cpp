@@ -283,6 +283,10 @@ void View::drawLayer(Layer&, Context& context)
 
 void View::render(Context& context, double time)
 {
+    if (subviews_.empty()) {
+        layer_->render(context, time);
+        return;
+    }
     layer_->render(context, time, [&](Context& inner) {
         for (const auto& subview : std::vector(subviews_))
             subview->render(inner, time);

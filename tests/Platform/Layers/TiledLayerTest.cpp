@@ -300,6 +300,22 @@ TEST_F(TiledLayerTest, WaitingRenderShowsEveryTileOfTheLevelAtItsPlace)
     EXPECT_TRUE(colorIs(*again, 7 * 64 + 48, 5 * 64 + 48, tileColor(2, 7, 5)));
 }
 
+// At a zoom that puts tile edges between device pixels, neighbouring tiles still meet
+// without a seam of background (faint lines across the map before).
+TEST_F(TiledLayerTest, TilesMeetWithoutSeamsAtFractionalZooms)
+{
+    layer->setLevelsOfDetailBias(1);
+    for (const double scale : {0.3, 0.37, 0.45}) {
+        const auto picture = render(scale, true);
+        const int covered = int(1024 * scale) - 1;
+        int seams = 0;
+        for (int y = 0; y < covered; ++y)
+            for (int x = 0; x < covered; ++x)
+                seams += picture->colorAt(x, y).alpha < 0.999;
+        EXPECT_EQ(seams, 0) << "scale " << scale;
+    }
+}
+
 TEST_F(TiledLayerTest, CoarserTilesStandInUntilTheLevelIsDrawn)
 {
     // Factors 1 and 2.
