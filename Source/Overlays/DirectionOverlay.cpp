@@ -2,7 +2,6 @@
 
 #include "MapController/MapProjection.h"
 #include "MapController/MapView.h"
-#include "MapData/CMapMetaData.h"
 
 #include <algorithm>
 #include <cmath>

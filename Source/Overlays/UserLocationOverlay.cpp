@@ -1,7 +1,6 @@
 #include "Overlays/UserLocationOverlay.h"
 
 #include "MapController/MapView.h"
-#include "MapData/CMapMetaData.h"
 
 namespace plexa {
 
