@@ -7,6 +7,7 @@
 #include "PlexaVersion.h"
 #include "RenderCommand.h"
 #include "RouteCommand.h"
+#include "SampleProductsCommand.h"
 #include "TilesCommand.h"
 #include "ValidateCommand.h"
 
@@ -42,6 +43,8 @@ commands:
                           --icons icons at control points by zoom
   demo [OUT]              the main job: a sample store, a shopping list, and pictures of its
                           route on every floor, a callout and a tap-built route in OUT (demo)
+  sample-products SYNONYMS.json STORE_ID
+                          the made-up products a product search answers for the synonyms
   make-sample OUT [--floors N] [--seed S] [--size WxH] [--zip]
                           write a sample store bundle (a folder, or a zip archive)
 
@@ -107,6 +110,8 @@ int main(int argc, char** argv)
             return plexa::tool::demoCommand(rest);
         if (command == "render")
             return plexa::tool::renderCommand(rest);
+        if (command == "sample-products")
+            return plexa::tool::sampleProductsCommand(rest);
         if (command == "make-sample")
             return plexa::tool::makeSampleCommand(rest);
         return usage("unknown command " + command);
