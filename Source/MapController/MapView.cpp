@@ -414,13 +414,13 @@ void MapView::showFloorWithItems(const std::vector<FloorItemCount>& floors)
     // One move, to the nearest floor that has items (the lower one of two as near), so
     // that the shopper climbs the fewest stairs and the host hears of one floor pick.
     const int32_t current = getFloorLevel();
+    const auto distance = [current](int32_t level) { return std::llabs(int64_t(level) - current); };
     const FloorItemCount* nearest = nullptr;
     for (const auto& floor : floors) {
         if (floor.count == 0)
             continue;
         if (floor.level == current && currentFloor_)
             return;
-        const auto distance = [current](int32_t level) { return std::llabs(int64_t(level) - current); };
         if (!nearest || distance(floor.level) < distance(nearest->level)
             || (distance(floor.level) == distance(nearest->level) && floor.level < nearest->level))
             nearest = &floor;

@@ -82,4 +82,15 @@ std::vector<std::shared_ptr<FMProduct>> readProductFile(const std::string& file,
     return products;
 }
 
+std::shared_ptr<FMShoppingList> shoppingListOf(const std::vector<std::shared_ptr<FMProduct>>& products)
+{
+    auto list = std::make_shared<FMShoppingList>();
+    for (const auto& product : products) {
+        list->addProduct(product);
+        if (product->checked())
+            list->buyProduct(product);
+    }
+    return list;
+}
+
 } // namespace plexa::tool

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MapController/GraphProcessor/FMProduct.h"
+#include "MapController/GraphProcessor/FMShoppingList.h"
 
 #include <memory>
 #include <string>
@@ -17,5 +18,8 @@ namespace plexa::tool {
 // cannot be read or is not of that shape; a product without an integer id, or a field of
 // the wrong type, makes the whole file unusable rather than silently partial.
 std::vector<std::shared_ptr<FMProduct>> readProductFile(const std::string& file, std::string& error);
+
+// A shopping list of the products, those checked already bought.
+std::shared_ptr<FMShoppingList> shoppingListOf(const std::vector<std::shared_ptr<FMProduct>>& products);
 
 } // namespace plexa::tool

@@ -246,15 +246,9 @@ std::string addOverlays(const Options& options, const std::shared_ptr<MapBundle>
             return error;
         std::shared_ptr<ProductCalloutOverlay> overlay;
         if (!options.list.empty()) {
-            auto list = std::make_shared<FMShoppingList>();
-            for (const auto& product : products) {
-                list->addProduct(product);
-                if (product->checked())
-                    list->buyProduct(product);
-            }
             auto shopping = options.infobar ? ShoppingListRouteOverlay::createWithInformationBarSupport()
                                             : ShoppingListRouteOverlay::create();
-            shopping->setShoppingList(list);
+            shopping->setShoppingList(shoppingListOf(products));
             overlay = shopping;
         } else {
             overlay = options.infobar ? ProductCalloutOverlay::createWithInformationBarSupport()

@@ -112,15 +112,7 @@ std::string parseOptions(const std::string& command, const std::vector<std::stri
 std::shared_ptr<FMShoppingList> readList(const std::string& file, std::string& error)
 {
     const auto products = readProductFile(file, error);
-    if (!error.empty())
-        return nullptr;
-    auto list = std::make_shared<FMShoppingList>();
-    for (const auto& product : products) {
-        list->addProduct(product);
-        if (product->checked())
-            list->buyProduct(product);
-    }
-    return list;
+    return error.empty() ? shoppingListOf(products) : nullptr;
 }
 
 const char* typeName(int32_t type)
