@@ -1,7 +1,7 @@
 #pragma once
 
 // Everything a host needs to open a map bundle, ask it questions, show it in a map view
-// with its overlays, route through it and draw the routes.
+// with its overlays, route through it and draw the routes, and call the store's web service.
 
 #include "PlexaVersion.h"
 
@@ -36,3 +36,6 @@
 #include "Overlays/MapIconsOverlay.h"
 #include "Overlays/ShoppingListRouteOverlay.h"
 #include "Overlays/UserLocationOverlay.h"
+
+#include "Services/FakeUPCsAndCouponsProvider.h"
+#include "Services/Request.h"

@@ -9,6 +9,8 @@ packages=(
   libcairo2-dev libpango1.0-dev fonts-liberation2
   zip unzip
   libboost-graph-dev python3-networkx
+  libcurl4-openssl-dev libssl-dev uuid-dev openssl
+  libsdl2-dev xvfb xauth xdotool imagemagick
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
 )

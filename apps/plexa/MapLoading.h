@@ -15,6 +15,7 @@ enum ExitCode : int {
     kExitUnreadable = 2,
     kExitNotWellFormed = 3,
     kExitUsage = 64,
+    kExitUnavailable = 69, // no answer from a server
 };
 
 struct LoadedMap {

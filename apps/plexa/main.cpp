@@ -6,6 +6,7 @@
 #include "MapLoading.h"
 #include "PlexaVersion.h"
 #include "RenderCommand.h"
+#include "RequestCommand.h"
 #include "RouteCommand.h"
 #include "SampleProductsCommand.h"
 #include "TilesCommand.h"
@@ -47,11 +48,16 @@ commands:
                           the made-up products a product search answers for the synonyms
   make-sample OUT [--floors N] [--seed S] [--size WxH] [--zip]
                           write a sample store bundle (a folder, or a zip archive)
+  request SERVICE [KEY=VALUE]... [--post] [--url BASE] [--timeout S] [--dry-run]
+                          send one signed request to the store's web service (base URL:
+                          --url, else $PLEXA_SERVICE_URL) and print the status and the body;
+                          --dry-run prints the signed URL, or the body and its signature
 
 PATH is a bundle folder, its project.xml file, or a bundle zip archive.
 
-exit codes: 0 ok, 1 map not valid or no route, 2 cannot read PATH, LIST or an id, or write OUT,
-            3 project.xml not well-formed, 64 wrong usage
+exit codes: 0 ok, 1 map not valid, no route, or the server answered an error, 2 cannot read PATH,
+            LIST or an id, write OUT, or form a request, 3 project.xml not well-formed,
+            64 wrong usage, 69 no answer from the server
 )";
 
 int usage(const std::string& message)
@@ -112,6 +118,8 @@ int main(int argc, char** argv)
             return plexa::tool::renderCommand(rest);
         if (command == "sample-products")
             return plexa::tool::sampleProductsCommand(rest);
+        if (command == "request")
+            return plexa::tool::requestCommand(rest);
         if (command == "make-sample")
             return plexa::tool::makeSampleCommand(rest);
         return usage("unknown command " + command);

@@ -16,40 +16,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Changes environment variables for one scope and puts them back afterwards.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment() = default;
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-    ~ScopedEnvironment()
-    {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
-            apply(it->first, it->second);
-    }
-
-    // A null `value` unsets the variable.
-    void set(const std::string& name, const char* value)
-    {
-        const char* old = std::getenv(name.c_str());
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        apply(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-
-private:
-    static void apply(const std::string& name, const std::optional<std::string>& value)
-    {
-        if (value)
-            setenv(name.c_str(), value->c_str(), 1);
-        else
-            unsetenv(name.c_str());
-    }
-
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
-TEST(PathsUserCachesDirectory, ChoosesFromTheEnvironmentAndMakesTheFolder)
+TEST(PathsUserDirectories, ChooseFromTheEnvironmentAndMakeTheFolder)
 {
+    // The settings folder follows the caches folder's rules with its own variables.
+    struct Kind {
+        const char* plexaVariable;
+        const char* xdgVariable;
+        const char* homeFolder;
+        std::string (*directory)();
+    };
+    const Kind kinds[] = {
+        {"PLEXA_CACHE_DIR", "XDG_CACHE_HOME", "/.cache/plexa", Paths::userCachesDirectory},
+        {"PLEXA_CONFIG_DIR", "XDG_CONFIG_HOME", "/.config/plexa", Paths::userConfigDirectory},
+    };
     struct Case {
         const char* name;
         const char* plexa; // null: unset; "@" stands for the test's temporary folder
@@ -58,35 +37,39 @@ TEST(PathsUserCachesDirectory, ChoosesFromTheEnvironmentAndMakesTheFolder)
         const char* expected;
     };
     const Case cases[] = {
-        {"PLEXA_CACHE_DIR first", "@/own", "@/xdg", "@/home", "@/own"},
+        {"PLEXA_..._DIR first", "@/own", "@/xdg", "@/home", "@/own"},
         {"missing parents are made, trailing slashes dropped", "@/own/a/b//", "@/xdg", "@/home", "@/own/a/b"},
-        {"an empty PLEXA_CACHE_DIR counts as unset", "", "@/xdg", "@/home", "@/xdg/plexa"},
-        {"XDG_CACHE_HOME next", nullptr, "@/xdg", "@/home", "@/xdg/plexa"},
-        {"a relative XDG_CACHE_HOME is ignored", nullptr, "relative/cache", "@/home", "@/home/.cache/plexa"},
-        {"HOME last", nullptr, "", "@/home", "@/home/.cache/plexa"},
+        {"an empty PLEXA_..._DIR counts as unset", "", "@/xdg", "@/home", "@/xdg/plexa"},
+        {"XDG_..._HOME next", nullptr, "@/xdg", "@/home", "@/xdg/plexa"},
+        {"a relative XDG_..._HOME is ignored", nullptr, "relative/cache", "@/home", "@/home~"},
+        {"HOME last", nullptr, "", "@/home", "@/home~"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        test::TempDir dir;
-        const auto expand = [&](const char* value) -> std::optional<std::string> {
-            if (!value)
-                return std::nullopt;
-            std::string text = value;
-            if (text.rfind('@', 0) == 0)
-                text.replace(0, 1, dir.path().string());
-            return text;
-        };
-        const auto plexa = expand(c.plexa);
-        const auto xdg = expand(c.xdg);
-        const auto home = expand(c.home);
-        ScopedEnvironment environment;
-        environment.set("PLEXA_CACHE_DIR", plexa ? plexa->c_str() : nullptr);
-        environment.set("XDG_CACHE_HOME", xdg ? xdg->c_str() : nullptr);
-        environment.set("HOME", home ? home->c_str() : nullptr);
+    for (const Kind& kind : kinds) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(kind.plexaVariable) + ": " + c.name);
+            test::TempDir dir;
+            const auto expand = [&](const char* value) -> std::optional<std::string> {
+                if (!value)
+                    return std::nullopt;
+                std::string text = value;
+                if (text.rfind('@', 0) == 0)
+                    text.replace(0, 1, dir.path().string());
+                if (!text.empty() && text.back() == '~')
+                    text.replace(text.size() - 1, 1, kind.homeFolder);
+                return text;
+            };
+            const auto plexa = expand(c.plexa);
+            const auto xdg = expand(c.xdg);
+            const auto home = expand(c.home);
+            test::ScopedEnvironment environment;
+            environment.set(kind.plexaVariable, plexa ? plexa->c_str() : nullptr);
+            environment.set(kind.xdgVariable, xdg ? xdg->c_str() : nullptr);
+            environment.set("HOME", home ? home->c_str() : nullptr);
 
-        const std::string caches = Paths::userCachesDirectory();
-        EXPECT_EQ(caches, *expand(c.expected));
-        EXPECT_TRUE(fs::is_directory(caches));
+            const std::string folder = kind.directory();
+            EXPECT_EQ(folder, *expand(c.expected));
+            EXPECT_TRUE(fs::is_directory(folder));
+        }
     }
 }
 
@@ -95,7 +78,7 @@ TEST(PathsUserCachesDirectory, WithoutHomeTheUserDatabaseGivesTheHomeFolder)
     const passwd* user = getpwuid(getuid());
     ASSERT_NE(user, nullptr);
     const std::string expected = std::string(user->pw_dir) + "/.cache/plexa";
-    ScopedEnvironment environment;
+    test::ScopedEnvironment environment;
     environment.set("PLEXA_CACHE_DIR", nullptr);
     environment.set("XDG_CACHE_HOME", nullptr);
     environment.set("HOME", nullptr);
@@ -106,7 +89,7 @@ TEST(PathsUserCachesDirectory, WithoutHomeTheUserDatabaseGivesTheHomeFolder)
 TEST(PathsUserCachesDirectory, FollowsTheEnvironmentAndRemakesARemovedFolder)
 {
     test::TempDir dir;
-    ScopedEnvironment environment;
+    test::ScopedEnvironment environment;
     environment.set("PLEXA_CACHE_DIR", (dir / "first").c_str());
     EXPECT_EQ(Paths::userCachesDirectory(), dir / "first");
     fs::remove_all(dir / "first");
@@ -121,7 +104,7 @@ TEST(PathsUserCachesDirectory, FollowsTheEnvironmentAndRemakesARemovedFolder)
 TEST(PathsUserCachesDirectory, ManyThreadsMakeTheSameFolder)
 {
     test::TempDir dir;
-    ScopedEnvironment environment;
+    test::ScopedEnvironment environment;
     const std::string expected = dir / "a/b/c/d";
     environment.set("PLEXA_CACHE_DIR", expected.c_str());
 

@@ -38,36 +38,51 @@ std::string withoutTrailingSlashes(std::string path)
     return path;
 }
 
-std::string chooseCachesDirectory()
+// `kind` names the XDG variable (XDG_<KIND>_HOME), the folder below home (.<kind>) and
+// the fallback beside temporary files (plexa-<kind>-<uid>).
+std::string chooseDirectory(const char* override, const std::string& kind)
 {
-    if (std::string dir = environment("PLEXA_CACHE_DIR"); !dir.empty())
+    if (std::string dir = environment(override); !dir.empty())
         return dir;
-    // A relative XDG_CACHE_HOME is invalid by the XDG rules and would depend on the
-    // host's working folder.
-    if (const std::string xdg = environment("XDG_CACHE_HOME"); !xdg.empty() && xdg.front() == '/')
+    std::string upper = kind;
+    for (char& c : upper)
+        c = static_cast<char>(c - 'a' + 'A');
+    // A relative XDG folder is invalid by the XDG rules and would depend on the host's
+    // working folder.
+    if (const std::string xdg = environment(("XDG_" + upper + "_HOME").c_str()); !xdg.empty() && xdg.front() == '/')
         return xdg + "/plexa";
     const std::string home = homeDirectory();
     if (!home.empty())
-        return home + "/.cache/plexa";
+        return home + "/." + kind + "/plexa";
     // No home at all (a bare service account): a per-user folder beside other
     // temporary files rather than the working folder.
     std::error_code error;
     std::filesystem::path temp = std::filesystem::temp_directory_path(error);
     if (error)
         temp = "/tmp";
-    return (temp / ("plexa-cache-" + std::to_string(getuid()))).string();
+    return (temp / ("plexa-" + kind + "-" + std::to_string(getuid()))).string();
+}
+
+std::string madeDirectory(const std::string& chosen)
+{
+    const std::string dir = withoutTrailingSlashes(chosen);
+    static std::mutex creating;
+    const std::lock_guard lock(creating);
+    std::error_code ignored;
+    std::filesystem::create_directories(dir, ignored);
+    return dir;
 }
 
 } // namespace
 
 std::string userCachesDirectory()
 {
-    const std::string dir = withoutTrailingSlashes(chooseCachesDirectory());
-    static std::mutex creating;
-    const std::lock_guard lock(creating);
-    std::error_code ignored;
-    std::filesystem::create_directories(dir, ignored);
-    return dir;
+    return madeDirectory(chooseDirectory("PLEXA_CACHE_DIR", "cache"));
+}
+
+std::string userConfigDirectory()
+{
+    return madeDirectory(chooseDirectory("PLEXA_CONFIG_DIR", "config"));
 }
 
 } // namespace plexa::Paths

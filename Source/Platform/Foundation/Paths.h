@@ -16,4 +16,8 @@ namespace plexa::Paths {
 // will then fail). Thread-safe, as long as no other thread changes the environment.
 std::string userCachesDirectory();
 
+// The folder of the user's settings, chosen and made the same way: $PLEXA_CONFIG_DIR,
+// else $XDG_CONFIG_HOME/plexa, else $HOME/.config/plexa.
+std::string userConfigDirectory();
+
 } // namespace plexa::Paths
