@@ -63,6 +63,7 @@ class Handler(BaseHTTPRequestHandler):
 
 class Server(ThreadingHTTPServer):
     daemon_threads = True
+    request_queue_size = 64  # the tests send many requests at once
 
     def handle_error(self, request, client_address):
         pass  # clients that gave up (timeouts, refused certificates) are expected here
