@@ -9,12 +9,8 @@
 #include "Platform/Graphics/ImageCache.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace plexa {
 namespace {
@@ -35,30 +31,6 @@ int32_t tileCount(double side, int64_t zoom)
         return 0;
     const double pixels = std::trunc(std::min(side, MapBundle::kMaxRequestedFloorSide) / double(zoom));
     return int32_t(std::ceil(pixels / kTileSide));
-}
-
-// Writes `bytes` to `path` through a temporary file in the same folder, so that the
-// path holds the old content or the new, never a part.
-bool writeAtomically(const std::string& path, std::string_view bytes)
-{
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    for (size_t written = 0; ok && written < bytes.size();) {
-        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        written += ok ? size_t(n) : 0;
-    }
-    ok = ok && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok)
-        unlink(temporary.c_str());
-    return ok;
 }
 
 } // namespace
@@ -318,7 +290,7 @@ bool MapBundle::addTile(std::string_view pngBytes, int32_t level, float zoom, in
     const std::string path = fullPathForFloor(level, zoom, x, y);
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    if (!writeAtomically(path, pngBytes))
+    if (!FileSystem::replaceFile(path, pngBytes))
         return false;
     std::shared_ptr<MapBundleTilesUpdateDelegate> delegate;
     {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <sys/types.h>
 
 // File operations the map code needs, with the safety rules it relies on.
 
@@ -17,5 +19,11 @@ bool isRegularFile(const std::string& path);
 // links inside it point elsewhere or a directory is swapped for a link during the walk.
 // Returns true when `path` no longer exists afterwards.
 bool removeTree(const std::string& path);
+
+// Writes `bytes` to `path` through a temporary file in the same folder, flushed to the
+// disk and then renamed over `path`, so that the path holds the old content or the new,
+// never a part, even when the disk fills or the process dies. The file gets `mode`.
+// False, with `path` as it was and no temporary file left, when any step fails.
+bool replaceFile(const std::string& path, std::string_view bytes, mode_t mode = 0644);
 
 } // namespace plexa::FileSystem

@@ -1,9 +1,11 @@
 #include "Platform/Foundation/Settings.h"
 
+#include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/Paths.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -36,36 +38,6 @@ FileState read(const std::string& path, nlohmann::json& object)
         return FileState::unreadable;
     object = std::move(parsed);
     return FileState::readable;
-}
-
-bool writeAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes through a temporary file in the same folder, renamed over `path` only once
-// every byte is on the disk.
-bool replaceAtomically(const std::string& path, const std::string& text)
-{
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool written = writeAll(fd, text) && fsync(fd) == 0;
-    if (close(fd) != 0 || !written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -102,7 +74,7 @@ auto Settings::locked(Change change) const
         }
         if (state == FileState::unreadable && std::rename(path_.c_str(), (path_ + ".unreadable").c_str()) != 0)
             return false;
-        return replaceAtomically(path_, text);
+        return FileSystem::replaceFile(path_, text, 0600);
     });
     if (lock >= 0)
         close(lock);
