@@ -21,6 +21,9 @@ using Side = SampleStoreLayout::Side;
 enum Stream : uint64_t { kStreamStore = 1, kStreamCategories = 2, kStreamFloor = 100 };
 
 // How many equal parts of about `pitch` fit in `length`, within 1…limit.
+// The shorter side up to which floors keep their plan (the default store's).
+constexpr double kLargestFineSide = 3072;
+
 int partsOf(double length, double pitch, int limit)
 {
     return std::clamp(int(std::lround(length / pitch)), 1, limit);
@@ -363,7 +366,10 @@ Floor buildFloor(int level, int floorCount, Size size, SampleStoreRandom random,
     floor.level = level;
     floor.name = floorName(level);
     floor.size = size;
-    const double u = std::min(size.width, size.height) / 100;
+    // Up to the default store's size a larger floor is the same store drawn finer; beyond
+    // it the store itself grows, with more aisles, blocks and sections, as a large map
+    // of a real store would.
+    const double u = std::min({size.width, size.height, kLargestFineSide}) / 100;
     floor.unit = u;
     const double margin = 2 * u;
     const double wall = 0.8 * u;
@@ -419,7 +425,7 @@ Floor buildFloor(int level, int floorCount, Size size, SampleStoreRandom random,
     const double middleWidth = rightAisleLeft - leftAisleRight;
     const double middleHeight = frontAisleTop - backAisleBottom;
     const int columns = partsOf(middleWidth + aisle, 13 * u, 64);
-    const int rows = partsOf(middleHeight + aisle, 22 * u, 16);
+    const int rows = partsOf(middleHeight + aisle, 22 * u, 64);
     const double blockWidth = (middleWidth - (columns - 1) * aisle) / columns;
     const double blockHeight = (middleHeight - (rows - 1) * aisle) / rows;
     for (int row = 0; row < rows; ++row) {

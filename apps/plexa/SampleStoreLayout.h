@@ -21,7 +21,8 @@ namespace plexa::tool {
 // and the exit; the floors above have another strip of sections there. Stairs take
 // the back left corner of every floor of a store with more than one floor. The layout
 // is measured in a unit of 1/100 of the floor's shorter side, so a larger floor of the
-// same shape is the same store drawn finer.
+// same shape is the same store drawn finer, up to the default store's 3072 pixels;
+// beyond that the unit stays and the store grows: more aisles, blocks and sections.
 class SampleStoreLayout {
 public:
     enum class Side { Left, Right, Top, Bottom };
@@ -60,7 +61,7 @@ public:
         int32_t level = 0;
         std::string name;
         Size size;
-        double unit = 0;   // 1/100 of the shorter side
+        double unit = 0;   // 1/100 of the shorter side, or of 3072 pixels when that is shorter
         Rect outerWall;    // the outside of the walls
         Rect interior;     // the inside of the walls
         std::vector<Section> sections;

@@ -20,6 +20,10 @@ constexpr double kMaxTilesPerRender = 4096;
 
 // Tile indices beyond this lose their exactness as doubles.
 constexpr double kMaxTileIndex = 1e15;
+// Tiles kept beyond those a render shows: at least this many, and at least as many again
+// as a render shows, so that panning back and zooming out find their tiles while a long
+// pan across a large map does not keep every tile it passed.
+constexpr size_t kMinCachedTiles = 128;
 
 bool overlaps(const Rect& a, const Rect& b)
 {
@@ -203,6 +207,19 @@ void TiledLayer::startWorkersLocked()
         workers_.emplace_back(&TiledLayer::workerLoop, this, i);
 }
 
+void TiledLayer::evictLocked(size_t keep)
+{
+    if (cache_.size() <= keep)
+        return;
+    std::vector<std::pair<uint64_t, TileKey>> byAge;
+    for (const auto& [key, tile] : cache_)
+        byAge.emplace_back(tile.lastUsed, key);
+    const auto oldest = byAge.begin() + std::ptrdiff_t(cache_.size() - keep);
+    std::nth_element(byAge.begin(), oldest, byAge.end());
+    for (auto it = byAge.begin(); it != oldest; ++it)
+        cache_.erase(it->second);
+}
+
 void TiledLayer::drawInContext(Context& context)
 {
     const AffineTransform ctm = context.ctm();
@@ -274,6 +291,7 @@ void TiledLayer::drawInContext(Context& context)
         }
 
         // Where a tile is still missing, coarser ones that cover it stand in, the finest last.
+        ++renderCount_;
         const double coarsest = levelScaleLocked(0);
         for (const TileKey& key : missing) {
             if (cache_.contains(key))
@@ -283,17 +301,22 @@ void TiledLayer::drawInContext(Context& context)
                 const double ratio = coarser / factor;
                 const TileKey cover {coarser, int64_t(std::floor(double(key.column) * ratio)),
                     int64_t(std::floor(double(key.row) * ratio))};
-                if (const auto it = cache_.find(cover); it != cache_.end())
-                    placeholders.push_back({clip, tileRectLocked(cover), it->second});
+                if (const auto it = cache_.find(cover); it != cache_.end()) {
+                    it->second.lastUsed = renderCount_;
+                    placeholders.push_back({clip, tileRectLocked(cover), it->second.image});
+                }
             }
         }
         for (auto row = int64_t(firstRow); row <= int64_t(lastRow); ++row) {
             for (auto column = int64_t(firstColumn); column <= int64_t(lastColumn); ++column) {
                 const TileKey key {factor, column, row};
-                if (const auto it = cache_.find(key); it != cache_.end())
-                    tiles.push_back({{}, tileRectLocked(key), it->second});
+                if (const auto it = cache_.find(key); it != cache_.end()) {
+                    it->second.lastUsed = renderCount_;
+                    tiles.push_back({{}, tileRectLocked(key), it->second.image});
+                }
             }
         }
+        evictLocked(std::max(kMinCachedTiles, 2 * size_t(columns * rows)));
     }
 
     // Tiles rarely meet on whole device pixels, and two antialiased edges sharing a pixel
@@ -350,7 +373,7 @@ void TiledLayer::workerLoop(size_t index)
         if (done != pending_.end() && done->second.ticket == request.ticket) {
             pending_.erase(done);
             if (image && !stopping_) {
-                cache_[request.key] = std::move(image);
+                cache_[request.key] = {std::move(image), renderCount_};
                 stored = true;
             }
         }

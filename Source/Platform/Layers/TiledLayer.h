@@ -88,7 +88,8 @@ public:
         WaitForTiles& operator=(const WaitForTiles&) = delete;
     };
 
-    // Tiles kept, over all levels.
+    // Tiles kept, over all levels: those shown most recently, at most 128 or twice as
+    // many as the last render showed, whichever is more.
     size_t cachedTileCount() const;
     // Blocks until no tile is queued or being drawn.
     void waitUntilIdle();
@@ -116,6 +117,10 @@ private:
     struct Notifier {
         TiledLayer* layer;
     };
+    struct CachedTile {
+        std::shared_ptr<Image> image;
+        uint64_t lastUsed; // the render that last showed it, or the one it was drawn for
+    };
 
     void workerLoop(size_t index);
     std::shared_ptr<Image> drawTile(const Request& request, LayerDelegate& delegate);
@@ -126,6 +131,8 @@ private:
     // Forgets tiles (and tiles being drawn) that `matches`; with `queuedToo` also the
     // queued requests, which carry the old geometry.
     void dropLocked(const std::function<bool(const TileKey&, const Rect&)>& matches, bool queuedToo);
+    // Forgets the tiles shown longest ago until `keep` are left.
+    void evictLocked(size_t keep);
 
     mutable std::mutex mutex_;
     std::condition_variable workAvailable_;
@@ -135,7 +142,8 @@ private:
     int bias_ = 0;
     Point gridOrigin_;
     LayerDelegate* drawDelegate_ = nullptr;
-    std::map<TileKey, std::shared_ptr<Image>> cache_;
+    std::map<TileKey, CachedTile> cache_;
+    uint64_t renderCount_ = 0;
     std::map<TileKey, Pending> pending_;
     std::deque<Request> queue_;
     uint64_t nextTicket_ = 1;

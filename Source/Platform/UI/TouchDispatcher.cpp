@@ -257,7 +257,8 @@ void TouchDispatcher::cancelViewTouches(const GestureRecognizer& recognizer)
         return;
     // One call per view, with all of its touches that the recogniser was given.
     std::vector<std::pair<std::shared_ptr<View>, TouchSet>> byView;
-    for (auto& [id, entry] : fingers_->down) {
+    for (auto& finger : fingers_->down) {
+        auto& entry = finger.second;
         if (!entry.viewBegan || entry.viewCancelled || !contains(entry.recognizers, &recognizer))
             continue;
         entry.viewCancelled = true;

@@ -524,6 +524,30 @@ TEST_F(TiledLayerTest, DestroyingTheLayerDropsQueuedTiles)
     EXPECT_LT(log.drawCount(), 256u);
 }
 
+TEST_F(TiledLayerTest, APanAcrossALargeLayerKeepsOnlyTheTilesShownLast)
+{
+    // 64-point tiles: a 512-pixel render at factor 1 shows 8 x 8 of them, so 128 stay.
+    setLayerSide(8192);
+    layer->setTileSize({64, 64});
+    const auto renderAt = [&](double x) {
+        const auto context = Context::imageContext({512, 512});
+        context->translateCTM(-x, 0);
+        const TiledLayer::WaitForTiles waiting;
+        layer->render(*context, 0);
+    };
+    for (int step = 0; step < 16; ++step)
+        renderAt(step * 512);
+    EXPECT_EQ(log.drawCount(), 16u * 64u);
+    EXPECT_EQ(layer->cachedTileCount(), 128u);
+
+    // The last two views are kept; the first was let go and is drawn again.
+    renderAt(15 * 512);
+    renderAt(14 * 512);
+    EXPECT_EQ(log.drawCount(), 16u * 64u);
+    renderAt(0);
+    EXPECT_EQ(log.drawCount(), 17u * 64u);
+}
+
 TEST_F(TiledLayerTest, RefusesRendersThatWouldNeedTooManyTiles)
 {
     // A billion points square seen whole at factor 1: millions of tiles.
