@@ -46,6 +46,28 @@ TEST(MainLoop, DelayedCallSeesItsOwnDueTimeAndCanPostMore)
     EXPECT_DOUBLE_EQ(loop.now() - start, 5.0);
 }
 
+TEST(MainLoop, AHostLoopLearnsWhenToWakeUp)
+{
+    MainLoop loop;
+    loop.useVirtualClock();
+    EXPECT_EQ(loop.secondsUntilNextCall(), std::nullopt);
+    std::vector<std::thread::id> wakes;
+    loop.setWakeHandler([&] { wakes.push_back(std::this_thread::get_id()); });
+    loop.postDelayed(2.0, [] {});
+    const auto soon = loop.postDelayed(0.5, [] {});
+    EXPECT_EQ(loop.secondsUntilNextCall(), 0.5);
+    loop.advance(0.2);
+    EXPECT_DOUBLE_EQ(*loop.secondsUntilNextCall(), 0.3);
+    loop.cancel(soon);
+    EXPECT_DOUBLE_EQ(*loop.secondsUntilNextCall(), 1.8);
+    std::thread([&] { loop.post([] {}); }).join();
+    EXPECT_EQ(loop.secondsUntilNextCall(), 0.0);
+    ASSERT_EQ(wakes.size(), 3u); // one per post, on the posting thread
+    EXPECT_NE(wakes[2], std::this_thread::get_id());
+    loop.advance(2.0);
+    EXPECT_EQ(loop.secondsUntilNextCall(), std::nullopt);
+}
+
 TEST(MainLoop, CancelDropsOnlyPendingCalls)
 {
     MainLoop loop;

@@ -43,13 +43,34 @@ MainLoop::CallId MainLoop::post(Call call)
 
 MainLoop::CallId MainLoop::postDelayed(double seconds, Call call)
 {
-    std::lock_guard lock(mutex_);
-    const CallId id = nextId_++;
-    const double due = nowLocked() + (seconds > 0 ? seconds : 0);
-    calls_.emplace(Key{due, id}, std::move(call));
-    dueTimes_.emplace(id, due);
-    wake_.notify_all();
+    CallId id;
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(mutex_);
+        id = nextId_++;
+        const double due = nowLocked() + (seconds > 0 ? seconds : 0);
+        calls_.emplace(Key{due, id}, std::move(call));
+        dueTimes_.emplace(id, due);
+        wake_.notify_all();
+        wake = wakeHandler_;
+    }
+    if (wake)
+        wake();
     return id;
+}
+
+std::optional<double> MainLoop::secondsUntilNextCall() const
+{
+    std::lock_guard lock(mutex_);
+    if (calls_.empty())
+        return std::nullopt;
+    return std::max(0.0, calls_.begin()->first.first - nowLocked());
+}
+
+void MainLoop::setWakeHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(mutex_);
+    wakeHandler_ = std::move(handler);
 }
 
 bool MainLoop::cancel(CallId id)

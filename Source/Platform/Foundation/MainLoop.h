@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 // The main thread of a host, as a queue of calls.
@@ -56,6 +57,13 @@ public:
     void advance(double seconds);
     // Number of calls waiting, due or not.
     size_t pendingCount() const;
+    // Seconds until the earliest waiting call is due (0 when one is due now); nullopt
+    // when nothing waits. A host with its own event loop sleeps this long at most.
+    std::optional<double> secondsUntilNextCall() const;
+    // Called, on the posting thread and outside the loop's lock, after each post: a host
+    // that sleeps in its own event loop wakes itself from here. Set it before other
+    // threads post; it must not run the loop.
+    void setWakeHandler(std::function<void()> handler);
 
 private:
     using Key = std::pair<double, CallId>; // due time, posting order
@@ -72,6 +80,7 @@ private:
     double virtualNow_ = 0;
     double epoch_;
     bool quit_ = false;
+    std::function<void()> wakeHandler_;
 };
 
 } // namespace plexa

@@ -1,6 +1,7 @@
 #include "Platform/UI/Window.h"
 
 #include "Platform/Foundation/MainLoop.h"
+#include "Platform/Layers/MediaTiming.h"
 #include "Platform/Layers/TiledLayer.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/TouchDispatcher.h"
@@ -8,6 +9,45 @@
 #include <cmath>
 
 namespace plexa {
+namespace {
+
+bool animationRunning(const Animation& animation, double time)
+{
+    const auto* timing = dynamic_cast<const MediaTiming*>(&animation);
+    if (!timing)
+        return true; // no timing to tell its end by
+    const double begin = timing->beginTime() != 0 ? timing->beginTime() : timing->addedTime();
+    return time < begin + timing->activeDuration();
+}
+
+bool layerAnimating(const Layer& layer, double time)
+{
+    if (layer.isHidden())
+        return false;
+    for (const std::string& key : layer.animationKeys())
+        if (const auto animation = layer.animationForKey(key); animation && animationRunning(*animation, time))
+            return true;
+    if (layer.mask() && layerAnimating(*layer.mask(), time))
+        return true;
+    for (const auto& sublayer : layer.sublayers())
+        if (layerAnimating(*sublayer, time))
+            return true;
+    return false;
+}
+
+bool viewAnimating(const View& view, double time)
+{
+    if (view.isHidden())
+        return false;
+    if (layerAnimating(*view.layer(), time))
+        return true;
+    for (const auto& subview : view.subviews())
+        if (viewAnimating(*subview, time))
+            return true;
+    return false;
+}
+
+} // namespace
 
 Window::Window(const Rect& frame)
     : View(frame)
@@ -42,6 +82,11 @@ void Window::setNeedsRedraw()
     needsRedraw_ = true;
     if (onNeedsRedraw)
         onNeedsRedraw();
+}
+
+bool Window::hasRunningAnimations(double time) const
+{
+    return viewAnimating(*this, time);
 }
 
 void Window::touchDown(int finger, Point location)

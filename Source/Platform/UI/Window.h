@@ -30,6 +30,11 @@ public:
     void setNeedsRedraw();
     bool needsRedraw() const { return needsRedraw_; }
     std::function<void()> onNeedsRedraw;
+    // Whether a layer that shows (its view and it not hidden) carries an animation that
+    // has not ended at `time` (main loop seconds): one still to begin, running, or
+    // repeating for ever. Such a change on screen flags nothing, so a host that draws
+    // only on change keeps drawing frames while this holds, and one more after.
+    bool hasRunningAnimations(double time) const;
 
     // ---- Fingers (window coordinates), as a host or a test gives them ----
     // `finger` names a finger across calls; taps close together in time and place count
