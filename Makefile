@@ -41,6 +41,8 @@ bench: deps
 	build/bench/bench/routing_benchmark build/bench/store-default build/bench/large-project.xml
 	build/bench/bench/route_drawing_benchmark build/bench/store-default
 	build/bench/bench/snapshot_benchmark build/bench/store-default
+	@test -d build/bench/store-large || build/bench/apps/plexa/plexa make-sample build/bench/store-large --floors 6 --size 16384x12288
+	build/bench/bench/scale_benchmark build/bench/store-default build/bench/store-large
 
 # Redraws the images in Resources; the same sources give the same bytes.
 resources: deps
@@ -48,13 +50,16 @@ resources: deps
 	@cmake --build --preset default -j $(JOBS) --target plexa_resource_generator
 	build/default/Resources/generator/plexa_resource_generator Resources
 
-# Runs each fuzz target for FUZZ_SECONDS (default 60).
+# Runs each fuzz target for FUZZ_SECONDS (default 60), growing its corpus in build/fuzz.
 FUZZ_SECONDS ?= 60
+FUZZ_RUN = -max_total_time=$(FUZZ_SECONDS) -timeout=20 -rss_limit_mb=2048 -artifact_prefix=build/fuzz/
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
-	@mkdir -p build/fuzz/corpus/parser
-	build/fuzz/fuzz/parser_fuzzer -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -dict=fuzz/parser.dict -artifact_prefix=build/fuzz/ build/fuzz/corpus/parser fuzz/corpus/parser
+	@mkdir -p build/fuzz/corpus/parser build/fuzz/corpus/archive build/fuzz/corpus/tile
+	build/fuzz/fuzz/parser_fuzzer $(FUZZ_RUN) -max_len=65536 -dict=fuzz/parser.dict build/fuzz/corpus/parser fuzz/corpus/parser
+	build/fuzz/fuzz/archive_fuzzer $(FUZZ_RUN) -max_len=16384 build/fuzz/corpus/archive fuzz/corpus/archive
+	build/fuzz/fuzz/tile_fuzzer $(FUZZ_RUN) -max_len=65536 build/fuzz/corpus/tile fuzz/corpus/tile
 
 clean:
 	rm -rf build

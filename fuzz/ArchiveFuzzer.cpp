@@ -43,15 +43,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)bundle->imageForFloor(level, 1.0f, 0, 0);
         (void)bundle->imageForFloor(level);
     }
-    FileSystem::removeTree(parser->bundlePath());
-
+    // With the extraction folder gone, anything left was written outside it.
+    FileSystem::removeTree(MapBundleParser::decompressedBundlePathForArchive(archive));
     for (const auto& entry : std::filesystem::directory_iterator(workFolder)) {
         const auto name = entry.path().filename();
         if (name != "store.zip" && name != "caches")
-            __builtin_trap(); // written outside the extraction folder
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(workFolder / "caches"))
-        if (entry.path() != parser->bundlePath())
             __builtin_trap();
+    }
+    if (!std::filesystem::is_empty(workFolder / "caches"))
+        __builtin_trap();
     return 0;
 }
