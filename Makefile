@@ -41,6 +41,7 @@ bench: deps
 	build/bench/bench/routing_benchmark build/bench/store-default build/bench/large-project.xml
 	build/bench/bench/route_drawing_benchmark build/bench/store-default
 	build/bench/bench/snapshot_benchmark build/bench/store-default
+	build/bench/bench/tour_benchmark
 	@test -d build/bench/store-large || build/bench/apps/plexa/plexa make-sample build/bench/store-large --floors 6 --size 16384x12288
 	build/bench/bench/scale_benchmark build/bench/store-default build/bench/store-large
 

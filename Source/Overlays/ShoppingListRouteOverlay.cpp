@@ -45,17 +45,42 @@ void ShoppingListRouteOverlay::draw()
     if (shoppingList_ && map && map->mapBundle()) {
         mapValidated_ = map->mapBundle()->validated();
         if (mapValidated_ && showRoute_) {
-            const auto router = Router::initWithMapBundle(map->mapBundle());
-            router->setShoppingList(shoppingList_);
-            router->calculate();
-            routedSublocations_ = router->getRoutedSublocations();
+            std::vector<int64_t> inputs = routeInputs();
+            const bool kept = routeOrder_ == RouteOrder::optimal && routeBundle_.lock() == map->mapBundle()
+                && inputs == routeInputs_;
+            if (!kept) {
+                const auto router = Router::initWithMapBundle(map->mapBundle());
+                router->setShoppingList(shoppingList_);
+                router->setOrder(routeOrder_);
+                router->calculate();
+                route_ = router->getRoute();
+                routedSublocations_ = router->getRoutedSublocations();
+                routeBundle_ = map->mapBundle();
+                routeInputs_ = std::move(inputs);
+            }
             pathOverlay_ = std::make_shared<PathOverlay>();
             pathOverlay_->didAddToMapView(map);
-            pathOverlay_->setRoute(router->getRoute());
+            pathOverlay_->setRoute(route_);
             pathOverlay_->draw();
         }
     }
     ProductCalloutOverlay::draw();
+}
+
+std::vector<int64_t> ShoppingListRouteOverlay::routeInputs() const
+{
+    std::vector<int64_t> inputs {static_cast<int64_t>(routeOrder_)};
+    for (const auto& item : shoppingList_->items()) {
+        if (!item || !item->product())
+            continue;
+        const FMProduct& product = *item->product();
+        inputs.insert(inputs.end(), {product.idn(), item->checked() ? 1 : 0, int64_t(product.sections().size())});
+        for (const auto& section : product.sections()) {
+            if (section)
+                inputs.insert(inputs.end(), {section->sublocation(), section->location()});
+        }
+    }
+    return inputs;
 }
 
 void ShoppingListRouteOverlay::calculateControlPointsForMapBundle(const MapBundle& bundle)

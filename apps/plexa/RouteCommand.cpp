@@ -30,6 +30,7 @@ struct Options {
     std::vector<int32_t> points;
     bool hasPoints = false;
     std::string list;
+    RouteOrder order = RouteOrder::greedy;
     bool json = false;
 };
 
@@ -87,6 +88,16 @@ std::string parseOptions(const std::string& command, const std::vector<std::stri
             if (!hasValue)
                 return "--list takes a file";
             options.list = args[++i];
+        } else if (command == "shop" && arg == "--order") {
+            const std::string order = hasValue ? args[++i] : "";
+            if (order == "greedy")
+                options.order = RouteOrder::greedy;
+            else if (order == "optimal")
+                options.order = RouteOrder::optimal;
+            else if (order == "list")
+                options.order = RouteOrder::list;
+            else
+                return "--order takes greedy, optimal or list";
         } else if (arg.size() > 1 && arg[0] == '-')
             return "unknown option " + arg + " for " + command;
         else if (options.path.empty())
@@ -229,6 +240,7 @@ int routeCommand(const std::string& command, const std::vector<std::string>& arg
             return kExitUnreadable;
         }
         router->setShoppingList(list);
+        router->setOrder(options.order);
     } else {
         Router::ControlPoints points;
         for (int32_t id : options.points)

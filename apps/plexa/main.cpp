@@ -27,8 +27,10 @@ commands:
   route PATH --from ID --to ID [--json]
   route PATH --points ID,ID,... [--start ID] [--end ID] [--json]
                           the shortest route between two control points, or through a set of them
-  shop PATH --list LIST.json [--start ID] [--end ID] [--json]
-                          the route that collects a shopping list (products.json's shape)
+  shop PATH --list LIST.json [--order greedy|optimal|list] [--start ID] [--end ID] [--json]
+                          the route that collects a shopping list (products.json's shape):
+                          greedy goes to the nearest place next (the default), optimal
+                          finds the shortest walk, list keeps the list's order
   render PATH [--floor N] [--size WxH] [--scale 1|2] [--zoom Z | --fit] [--center X,Y]
          [--rotation DEG] [--tap X,Y]... [--products FILE.json [--select ID,...]
          [--ads FILE.json] [--infobar]] [--list LIST.json] [--route FROM,TO]

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <map>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -68,10 +69,50 @@ TEST(PlexaRoute, RefusesUnknownIdsAndBadArguments)
         {"route " + kExample + " --from x --to 2", 64},
         {"shop " + kExample, 64},
         {"shop " + kExample + " --list /nonexistent.json", 2},
+        {"shop " + kExample + " --list /nonexistent.json --order shortest", 64},
+        {"shop " + kExample + " --list /nonexistent.json --order", 64},
+        {"route " + kExample + " --points 1,2 --order optimal", 64},
         {"route /nonexistent --from 1 --to 2", 2},
     };
     for (const auto& [args, exitCode] : cases)
         EXPECT_EQ(plexaTool(args).exitCode, exitCode) << args;
+}
+
+// Tea (section 4, floor 1) and then jam (section 5, up the stairs): the nearest first, and
+// the list's order, fetch the tea, go up for the jam and down to the exit, along the aisle
+// three times; the shortest walk goes up first and takes the tea on its one way along it.
+TEST(PlexaShop, OrderChoosesHowTheWalkGoes)
+{
+    test::TempDir dir;
+    const auto product = [](int id, int location) {
+        return nlohmann::json {{"id", id}, {"name", "product"}, {"checked", false},
+            {"sections", {{{"sublocation", 0}, {"location", location}, {"maplocation", 0}, {"title", ""}}}}};
+    };
+    const std::string list = dir.write("list.json", nlohmann::json {{"products", {product(1, 4), product(2, 5)}}}.dump());
+    const std::vector<int> greedy {1, 2, 3, 6, 2, 5, 105, 102, 105, 5, 2, 3, 4};
+    struct Case {
+        std::string order;
+        std::vector<int> route;
+        std::vector<int> sections;
+    };
+    const Case cases[] = {
+        {"", greedy, {4, 5}},
+        {" --order greedy", greedy, {4, 5}},
+        {" --order list", greedy, {4, 5}},
+        {" --order optimal", {1, 2, 5, 105, 102, 105, 5, 2, 3, 4}, {5, 4}},
+    };
+    std::map<std::string, double> lengths;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        const Output run = plexaTool("shop " + kExample + " --list " + list + c.order + " --json");
+        ASSERT_EQ(run.exitCode, 0);
+        const auto json = nlohmann::json::parse(run.out);
+        EXPECT_EQ(routeIds(json), c.route);
+        EXPECT_EQ(json["sublocations"].get<std::vector<int>>(), c.sections);
+        lengths[c.order] = json["length"].get<double>();
+    }
+    // The aisle (|(0.5 x 4/3, 0)| on a 2048 x 1536 floor) twice less.
+    EXPECT_NEAR(lengths[""] - lengths[" --order optimal"], 4.0 / 3, 1e-4);
 }
 
 TEST(PlexaShop, CollectsAListInAGeneratedStore)

@@ -1,11 +1,16 @@
 #include "MapController/GraphProcessor/Router.h"
 
 #include "MapController/GraphProcessor/ShoppingListRouterHelper.h"
+#include "MapController/GraphProcessor/TourPlanner.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace plexa {
 namespace {
+
+// The longest budget honoured, so that the deadline stays within the clock's range.
+constexpr double kLongestBudget = 3600;
 
 // Adds `point` to the set unless a point with its id is there.
 void addToSet(Router::ControlPoints& set, const std::shared_ptr<CMControlPoint>& point)
@@ -37,6 +42,11 @@ void Router::setPoints(const ControlPoints& points)
     points_.clear();
     for (const auto& point : points)
         addToSet(points_, point);
+}
+
+void Router::setOptimizationTimeBudget(double seconds)
+{
+    optimizationTimeBudget_ = seconds >= 0 ? seconds : 0.0;
 }
 
 void Router::tryToSetStartAndEndPoints()
@@ -81,6 +91,7 @@ void Router::calculate()
 
 void Router::calculateForShoppingList(const std::shared_ptr<FMShoppingList>& list)
 {
+    const auto began = std::chrono::steady_clock::now();
     CGraphProcessor* processor = graphContainer_ ? graphContainer_->graphProcessor() : nullptr;
     if (!processor || !list)
         return;
@@ -98,7 +109,37 @@ void Router::calculateForShoppingList(const std::shared_ptr<FMShoppingList>& lis
         startId = ids.front();
     if (endId == 0)
         endId = ids.back();
+    // Without a basket there is nothing to collect, and from a start that is no walkable
+    // point there is nothing to measure: the greedy walk handles both as it always has.
+    if (order_ != RouteOrder::greedy && routerHelper.basket() && processor->vertices().count(startId) != 0) {
+        const auto deadline = began
+            + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(std::min(optimizationTimeBudget_, kLongestBudget)));
+        calculateTour(*processor, routerHelper, *list, startId, endId, deadline);
+        return;
+    }
     calculateWithGraphProcessor(*processor, ids, startId, endId, &routerHelper);
+    saveRoutedSublocations(routerHelper.getRoutedSublocations());
+}
+
+void Router::calculateTour(CGraphProcessor& processor, ShoppingListRouterHelper& routerHelper,
+    const FMShoppingList& list, int start, int end, std::chrono::steady_clock::time_point deadline)
+{
+    const TourPlanner planner(processor, *routerHelper.basket(), start, end);
+    std::vector<int> order;
+    if (order_ == RouteOrder::list) {
+        order = planner.listOrder(list);
+    } else {
+        TourOptimizer::Options options;
+        options.timeBudget = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        order = planner.shortestOrder(options);
+    }
+    // The basket records what each stop collects, as the greedy walk has it do.
+    for (const int id : order)
+        routerHelper.includeToRoutePointWithID(id);
+    processor.ClearRoute();
+    processor.setBuiltFromMetadata(1);
+    createRouteFromVertexList(processor.GetFullSuperPath(order));
     saveRoutedSublocations(routerHelper.getRoutedSublocations());
 }
 

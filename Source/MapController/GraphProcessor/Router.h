@@ -3,20 +3,26 @@
 #include "MapController/GraphProcessor/FMShoppingList.h"
 #include "MapController/GraphProcessor/GraphContainer.h"
 #include "MapController/GraphProcessor/GraphProcessor.h"
+#include "MapController/GraphProcessor/RouteOrder.h"
 #include "MapData/MapBundle.h"
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
 namespace plexa {
 
 class IRouterHelper;
+class ShoppingListRouterHelper;
 
 // Computes a walking route through a map: through a set of control points, or through
 // every place a shopping list needs, from a start to an end (by default the first
 // entrance and the first exit found floor by floor). The graph is built once, when the
 // router is made. Routes accumulate: each calculate() appends to getRoute(), so use one
 // router per route. Main thread only.
+//
+// A shopping-list route visits its places in the chosen order (greedy by default); point
+// routes always take the greedy walk.
 class Router {
 public:
     using ControlPoints = std::vector<std::shared_ptr<CMControlPoint>>;
@@ -40,6 +46,16 @@ public:
     const ControlPoints& points() const { return points_; }
     void setPoints(const ControlPoints& points);
 
+    // How a shopping-list route orders its places (see RouteOrder).
+    RouteOrder order() const { return order_; }
+    void setOrder(RouteOrder order) { order_ = order; }
+    // Seconds a shopping-list route in the optimal order may take, the distance searches
+    // included (default 0.05). Small lists are solved exactly whatever the budget; on longer
+    // ones the search returns the best walk found when the budget is spent. Negative or not
+    // a number counts as 0.
+    double optimizationTimeBudget() const { return optimizationTimeBudget_; }
+    void setOptimizationTimeBudget(double seconds);
+
     void calculate();
     // The calculated routes, in walking order.
     const ControlPoints& getRoute() const { return route_; }
@@ -57,6 +73,9 @@ public:
 
 private:
     explicit Router(std::shared_ptr<MapBundle> bundle);
+    // The optimal or list route of a shopping list, from `start` (a vertex) to `end`.
+    void calculateTour(CGraphProcessor& processor, ShoppingListRouterHelper& routerHelper, const FMShoppingList& list,
+        int start, int end, std::chrono::steady_clock::time_point deadline);
 
     std::shared_ptr<MapBundle> mapBundle_;
     std::shared_ptr<GraphContainer> graphContainer_;
@@ -66,6 +85,8 @@ private:
     ControlPoints points_;
     std::shared_ptr<FMShoppingList> shoppingList_;
     std::vector<int> routedSublocations_;
+    RouteOrder order_ = RouteOrder::greedy;
+    double optimizationTimeBudget_ = 0.05;
 };
 
 } // namespace plexa
