@@ -264,10 +264,15 @@ protected:
         ASSERT_TRUE(display->started());
         ASSERT_TRUE(display->waitFor([](const auto& lines) { return !lines.empty(); })) << "Xvfb did not start";
         displayName = ":" + display->lines()[0];
+        // Under AddressSanitizer the viewer checks memory as the tests do, but not for leaks:
+        // the desktop libraries SDL loads (D-Bus, X extensions it unloads again) keep
+        // memory to the end that no suppression can name once their module is gone.
+        const char* asan = std::getenv("ASAN_OPTIONS");
         viewer = std::make_unique<Child>(
             std::vector<std::string> {PLEXA_VIEWER_PATH, folder / "store", "--list", folder / "list.json", "--size",
                 std::to_string(int(kWindow.width)) + "x" + std::to_string(int(kWindow.height)), "--verbose"},
-            std::vector<std::string> {"DISPLAY=" + displayName, "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=software"});
+            std::vector<std::string> {"DISPLAY=" + displayName, "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=software",
+                "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0"});
         ASSERT_TRUE(viewer->started());
         ASSERT_TRUE(viewer->waitFor([](const auto& lines) { return !lines.empty() && lines.back() == "ready"; }))
             << "the viewer did not get ready";

@@ -148,6 +148,8 @@ double lengthOf(const Instance& in, const std::vector<size_t>& points)
 std::optional<Walk> exactWalk(const Instance& in, size_t exactLimit)
 {
     const size_t m = in.groups.size();
+    if (m > std::min<size_t>(exactLimit, 24)) // also keeps every group's bit inside the masks
+        return std::nullopt;
     std::vector<size_t> points;
     std::vector<uint32_t> serves;
     for (size_t point = 0; point < in.n; ++point) {
@@ -160,7 +162,7 @@ std::optional<Walk> exactWalk(const Instance& in, size_t exactLimit)
         serves.push_back(mask);
     }
     const size_t p = points.size();
-    if (m > std::min<size_t>(exactLimit, 24) || double(size_t(1) << m) * double(p) * double(p) > kExactWork)
+    if (double(size_t(1) << m) * double(p) * double(p) > kExactWork)
         return std::nullopt;
 
     Walk walk;
