@@ -264,15 +264,20 @@ protected:
         ASSERT_TRUE(display->started());
         ASSERT_TRUE(display->waitFor([](const auto& lines) { return !lines.empty(); })) << "Xvfb did not start";
         displayName = ":" + display->lines()[0];
-        // Under AddressSanitizer the viewer checks memory as the tests do, but not for leaks:
-        // the desktop libraries SDL loads (D-Bus, X extensions it unloads again) keep
-        // memory to the end that no suppression can name once their module is gone.
+        // Under the sanitizers the viewer's memory is checked as the tests' is, but leaks
+        // and races are not reported: the desktop libraries SDL loads (D-Bus, the X
+        // libraries, Mesa's software renderer and its threads) are not built for them,
+        // keep memory to the end that no suppression can name once their module is gone,
+        // and lock across libraries in ways ThreadSanitizer cannot follow. The library's
+        // threads are raced by its own tests.
         const char* asan = std::getenv("ASAN_OPTIONS");
+        const char* tsan = std::getenv("TSAN_OPTIONS");
         viewer = std::make_unique<Child>(
             std::vector<std::string> {PLEXA_VIEWER_PATH, folder / "store", "--list", folder / "list.json", "--size",
                 std::to_string(int(kWindow.width)) + "x" + std::to_string(int(kWindow.height)), "--verbose"},
             std::vector<std::string> {"DISPLAY=" + displayName, "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=software",
-                "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0"});
+                "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0",
+                "TSAN_OPTIONS=" + std::string(tsan ? tsan : "") + ":report_bugs=0"});
         ASSERT_TRUE(viewer->started());
         ASSERT_TRUE(viewer->waitFor([](const auto& lines) { return !lines.empty() && lines.back() == "ready"; }))
             << "the viewer did not get ready";
@@ -290,9 +295,11 @@ protected:
         display.reset();
     }
 
+    // An X client run against the test's display; one that hangs (a window gone under
+    // it) is stopped so that the test fails instead of waiting for ever.
     std::string x(const std::string& command) const
     {
-        return "DISPLAY=" + displayName + " " + command + " 2>&1";
+        return "DISPLAY=" + displayName + " timeout 30 " + command + " 2>&1";
     }
 
     // Sends the xdotool commands and waits until the viewer has had `ups` fingers lift
