@@ -1,7 +1,6 @@
 // plexa-viewer: a store map in a desktop window, used as a shopper would.
 
 #include "MapData/CMapMetaData.h"
-#include "MapData/MapValidator.h"
 #include "MapLoading.h"
 #include "ProductFile.h"
 #include "Viewer.h"
@@ -43,17 +42,9 @@ int run(const std::vector<std::string>& args)
         return tool::kExitNotWellFormed;
     }
     const auto& bundle = map.bundle;
-    // As a host's bundle parser would, so that routes can be drawn on a valid map.
-    bundle->mapMetadata()->setValidated(MapValidator(bundle->mapMetadata()).validate());
-    const int32_t level = options.floor.value_or(bundle->firstValidFloorLevel());
-    if (!bundle->getFloor(level)) {
-        std::string levels;
-        for (const auto& floor : bundle->mapMetadata()->floors())
-            levels += (levels.empty() ? "" : ", ") + std::to_string(floor->level());
-        std::cerr << "plexa-viewer: " << options.path << " has no floor " << level << " (floors: " << levels
-                  << ")\n";
+    const auto level = tool::floorToShow(*bundle, options.floor, options.path, "plexa-viewer");
+    if (!level)
         return tool::kExitUnreadable;
-    }
     std::vector<std::shared_ptr<FMProduct>> products;
     if (!options.list.empty()) {
         std::string error;
@@ -66,7 +57,7 @@ int run(const std::vector<std::string>& args)
 
     viewer::Viewer viewer(options);
     std::string error;
-    if (!viewer.open(bundle, level, std::move(products), error)) {
+    if (!viewer.open(bundle, *level, std::move(products), error)) {
         std::cerr << "plexa-viewer: " << error << "\n";
         return kExitNoDisplay;
     }

@@ -2,6 +2,7 @@
 
 #include "MapData/CMapMetadataParser.h"
 #include "MapData/MapBundleParser.h"
+#include "MapData/MapValidator.h"
 #include "Platform/Foundation/FileSystem.h"
 
 #include <cerrno>
@@ -101,6 +102,20 @@ int reportLoadProblem(const LoadedMap& map)
         return kExitNotWellFormed;
     }
     return kExitOk;
+}
+
+std::optional<int32_t> floorToShow(const MapBundle& bundle, std::optional<int32_t> requested, const std::string& path,
+    const std::string& program)
+{
+    bundle.mapMetadata()->setValidated(MapValidator(bundle.mapMetadata()).validate());
+    const int32_t level = requested.value_or(bundle.firstValidFloorLevel());
+    if (bundle.getFloor(level))
+        return level;
+    std::string levels;
+    for (const auto& floor : bundle.mapMetadata()->floors())
+        levels += (levels.empty() ? "" : ", ") + std::to_string(floor->level());
+    std::cerr << program << ": " << path << " has no floor " << level << " (floors: " << levels << ")\n";
+    return std::nullopt;
 }
 
 } // namespace plexa::tool

@@ -4,6 +4,7 @@
 #include "MapData/MapBundle.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace plexa::tool {
@@ -35,5 +36,11 @@ LoadedMap loadMap(const std::string& path);
 // Prints the one-line message for a map that could not be read or is not
 // well-formed, and returns the exit code it calls for (kExitOk when well-formed).
 int reportLoadProblem(const LoadedMap& map);
+
+// Readies a read bundle to be shown, as a host's bundle parser would (validated, so that
+// routes can be drawn), and picks the floor: `requested`, else the first valid one.
+// Nullopt, after "PROGRAM: PATH has no floor N (floors: ...)", when there is no such floor.
+std::optional<int32_t> floorToShow(const MapBundle& bundle, std::optional<int32_t> requested, const std::string& path,
+    const std::string& program);
 
 } // namespace plexa::tool

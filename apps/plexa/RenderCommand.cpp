@@ -3,7 +3,6 @@
 #include "CommandLine.h"
 #include "MapController/MapController.h"
 #include "MapData/CMapMetaData.h"
-#include "MapData/MapValidator.h"
 #include "MapLoading.h"
 #include "Overlays/CustomPathOverlay.h"
 #include "Overlays/DirectionOverlay.h"
@@ -315,16 +314,10 @@ int renderCommand(const std::vector<std::string>& args)
     if (const int code = reportLoadProblem(map); code != kExitOk || !map.bundle)
         return code != kExitOk ? code : kExitUnreadable;
     const auto& bundle = map.bundle;
-    // As a host's bundle parser would, so that routes can be drawn on a valid map.
-    bundle->mapMetadata()->setValidated(MapValidator(bundle->mapMetadata()).validate());
-    const int32_t level = options.floor.value_or(bundle->firstValidFloorLevel());
-    if (!bundle->getFloor(level)) {
-        std::string levels;
-        for (const auto& floor : bundle->mapMetadata()->floors())
-            levels += (levels.empty() ? "" : ", ") + std::to_string(floor->level());
-        std::cerr << "plexa render: " << options.path << " has no floor " << level << " (floors: " << levels << ")\n";
+    const auto shown = floorToShow(*bundle, options.floor, options.path, "plexa render");
+    if (!shown)
         return kExitUnreadable;
-    }
+    const int32_t level = *shown;
 
     // Animations and the wait for a second tap run on the loop's clock: a virtual one
     // lets them settle without sleeping.

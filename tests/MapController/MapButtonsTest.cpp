@@ -7,6 +7,7 @@
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/TapGestureRecognizer.h"
 #include "Platform/UI/Window.h"
+#include "Platform/UI/TouchRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -50,20 +51,12 @@ public:
     std::vector<std::string> events;
 };
 
-// The map below the buttons, noting the touches that reach it.
-class TouchRecorder : public View {
-public:
-    using View::View;
-    void touchesBegan(const TouchSet&, const Event&) override { ++began; }
-    int began = 0;
-};
-
 // The buttons as the map view sets them up: over the whole window, insets (6, 6, 91, 6),
 // above the map, with a delegate.
 struct Host {
     explicit Host(int32_t floors = 3, double height = 480)
         : window(std::make_shared<Window>(Rect {{0, 0}, {320, height}}))
-        , map(std::make_shared<TouchRecorder>(window->bounds()))
+        , map(std::make_shared<test::TouchRecorder>(window->bounds()))
         , buttons(std::make_shared<MapButtons>(window->bounds()))
         , delegate(std::make_shared<Recorder>())
     {
@@ -104,7 +97,7 @@ struct Host {
     }
 
     std::shared_ptr<Window> window;
-    std::shared_ptr<TouchRecorder> map;
+    std::shared_ptr<test::TouchRecorder> map;
     std::shared_ptr<MapButtons> buttons;
     std::shared_ptr<Recorder> delegate;
 };

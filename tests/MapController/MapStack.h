@@ -6,10 +6,12 @@
 #include "MapData/MapBundleParser.h"
 #include "Platform/Foundation/MainLoop.h"
 #include "Platform/UI/Window.h"
+#include "ProductFile.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 // A map controller in a window, as a host puts it on screen, showing one floor of a
@@ -81,6 +83,17 @@ protected:
         MainLoop::main().advance(5);
     }
     static std::string storeFolder() { return *folder / "store"; }
+    // Every `step`th product of the store's catalogue, at most `count` of them.
+    static std::shared_ptr<FMShoppingList> listOfEvery(size_t step, size_t count = SIZE_MAX)
+    {
+        std::string error;
+        const auto products = tool::readProductFile(storeFolder() + "/products.json", error);
+        EXPECT_EQ(error, "");
+        auto list = std::make_shared<FMShoppingList>();
+        for (size_t i = 0; i < products.size() && i / step < count; i += step)
+            list->addProduct(products[i]);
+        return list;
+    }
     // A finger's tap, and time for the map to tell a single tap from a double one.
     void tap(Point at, double wait = 1.0)
     {

@@ -7,6 +7,7 @@
 #include "Platform/UI/Font.h"
 #include "Platform/UI/Screen.h"
 #include "Platform/UI/Window.h"
+#include "Platform/UI/TouchRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -55,22 +56,12 @@ public:
     std::vector<std::string> events;
 };
 
-// The map below the callout, noting the touches that reach it.
-class TouchRecorder : public View {
-public:
-    using View::View;
-    void touchesBegan(const TouchSet&, const Event&) override { ++began; }
-    void touchesEnded(const TouchSet&, const Event&) override { ++ended; }
-    int began = 0;
-    int ended = 0;
-};
-
 // A callout as an overlay shows it: in a 320 × 480 window over a map that fills it,
 // centred on the pin at `anchor`.
 struct Host {
     explicit Host(std::shared_ptr<CalloutView> view, Point anchor = {160, 300})
         : window(std::make_shared<Window>(makeRect(0, 0, 320, 480)))
-        , map(std::make_shared<TouchRecorder>(window->bounds()))
+        , map(std::make_shared<test::TouchRecorder>(window->bounds()))
         , callout(std::move(view))
     {
         window->addSubview(map);
@@ -89,7 +80,7 @@ struct Host {
     Rect inWindow(const View& view) const { return view.convertRectToView(view.bounds(), nullptr); }
 
     std::shared_ptr<Window> window;
-    std::shared_ptr<TouchRecorder> map;
+    std::shared_ptr<test::TouchRecorder> map;
     std::shared_ptr<CalloutView> callout;
 };
 

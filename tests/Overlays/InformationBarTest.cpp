@@ -108,6 +108,13 @@ struct Stage {
         MainLoop::main().advance(0.25);
         listener->events.clear();
     }
+    void show(bool open)
+    {
+        if (open)
+            showOpen();
+        else
+            show();
+    }
     // One finger put down at `y`, moved through `moves` and lifted, at the middle.
     void drag(double y, const std::vector<double>& moves)
     {
@@ -269,10 +276,7 @@ TEST_F(InformationBarTouches, ReleaseGoesByVelocityThenByPosition)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Stage s;
-        if (c.startsOpen)
-            s.showOpen();
-        else
-            s.show();
+        s.show(c.startsOpen);
         s.drag(c.down, c.moves);
         EXPECT_PRED_FORMAT2(sameRect, s.bar->frame(), c.endsOpen ? s.openFrame() : s.closedFrame());
         Events expected {c.startsOpen ? "willHide" : "willShow"};
@@ -319,10 +323,7 @@ TEST_F(InformationBarTouches, CancelTakesTheBarBackWithoutDidEvents)
     for (const bool open : {false, true}) {
         SCOPED_TRACE(open ? "open" : "closed");
         Stage s;
-        if (open)
-            s.showOpen();
-        else
-            s.show();
+        s.show(open);
         s.window->touchDown(1, {160, open ? 40.0 : 420.0});
         s.window->touchMove(1, {160, 250});
         s.window->touchCancel(1);
@@ -410,10 +411,7 @@ TEST_F(InformationBarHide, LeavesTheViewAndReportsOnlyForAnOpenBar)
     for (const bool open : {false, true}) {
         SCOPED_TRACE(open ? "open" : "closed");
         Stage s;
-        if (open)
-            s.showOpen();
-        else
-            s.show();
+        s.show(open);
         s.bar->reloadDataForItem(s.item);
         s.bar->hide();
         EXPECT_EQ(s.bar->currentItem(), nullptr);

@@ -29,12 +29,7 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        std::string error;
-        const auto products = tool::readProductFile(storeFolder() + "/products.json", error);
-        ASSERT_EQ(error, "");
-        list = std::make_shared<FMShoppingList>();
-        for (size_t i = 0; i < products.size() && i < 12 * 5; i += 5)
-            list->addProduct(products[i]);
+        list = listOfEvery(5, 12);
         host = std::make_shared<MapTaps>();
         stack->controller->setMapControllerDelegate(host);
     }

@@ -24,12 +24,7 @@ protected:
     void SetUp() override
     {
         StoreTest::SetUp();
-        std::string error;
-        const auto products = tool::readProductFile(storeFolder() + "/products.json", error);
-        ASSERT_EQ(error, "");
-        list = std::make_shared<FMShoppingList>();
-        for (size_t i = 0; i < products.size(); i += 20)
-            list->addProduct(products[i]);
+        list = listOfEvery(20);
     }
 
     // What a router of its own finds for the list in this order.

@@ -4,6 +4,7 @@
 #include "Platform/UI/ImageView.h"
 #include "Platform/UI/Label.h"
 #include "Platform/UI/Window.h"
+#include "Platform/UI/TouchRecorder.h"
 
 #include <cmath>
 #include <functional>
@@ -402,19 +403,9 @@ TEST(Button, StateValuesFallBackToNormal)
     EXPECT_EQ(Button().currentImage(), nullptr);
 }
 
-// A view that notes the touches that reach it.
-class TouchRecorder : public View {
-public:
-    using View::View;
-    void touchesBegan(const TouchSet&, const Event&) override { ++began; }
-    void touchesEnded(const TouchSet&, const Event&) override { ++ended; }
-    int began = 0;
-    int ended = 0;
-};
-
 struct ButtonFixture {
     std::shared_ptr<Window> window = windowOfSize(200, 200, Color::white());
-    std::shared_ptr<TouchRecorder> behind = std::make_shared<TouchRecorder>(makeRect(0, 0, 200, 200));
+    std::shared_ptr<test::TouchRecorder> behind = std::make_shared<test::TouchRecorder>(makeRect(0, 0, 200, 200));
     std::shared_ptr<Button> button = std::make_shared<Button>(makeRect(50, 50, 60, 40));
     std::vector<std::string> events;
 
