@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -56,19 +57,25 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The fastest of a few runs: what the work costs without the machine's interruptions,
+// which on a step of a millisecond would decide the growth alone.
+template <class Step>
+double fastestSeconds(Step step)
+{
+    double fastest = INFINITY;
+    for (int i = 0; i < 7; ++i) {
+        const auto start = Clock::now();
+        step();
+        fastest = std::min(fastest, secondsSince(start));
+    }
+    return fastest;
+}
+
 Figures measure(const std::string& folder)
 {
     Figures figures;
-    // Opening is quick: the median of a few.
     std::shared_ptr<MapBundle> bundle;
-    std::vector<double> opens;
-    for (int i = 0; i < 5; ++i) {
-        const auto start = Clock::now();
-        bundle = MapBundleParser::initWithPath(folder)->parse();
-        opens.push_back(secondsSince(start));
-    }
-    std::sort(opens.begin(), opens.end());
-    figures.seconds[kOpen] = opens[opens.size() / 2];
+    figures.seconds[kOpen] = fastestSeconds([&] { bundle = MapBundleParser::initWithPath(folder)->parse(); });
     figures.peakMiB[kOpen] = peakMiB();
     std::error_code error;
     figures.projectBytes = double(std::filesystem::file_size(folder + "/project.xml", error));
@@ -96,11 +103,12 @@ Figures measure(const std::string& folder)
     std::mt19937 random(7);
     std::shuffle(products.begin(), products.end(), random);
     products.resize(std::min<size_t>(products.size(), 100));
-    start = Clock::now();
-    const auto router = Router::initWithMapBundle(bundle);
-    router->setShoppingList(tool::shoppingListOf(products));
-    router->calculate();
-    figures.seconds[kRoute] = secondsSince(start);
+    std::shared_ptr<Router> router;
+    figures.seconds[kRoute] = fastestSeconds([&] {
+        router = Router::initWithMapBundle(bundle);
+        router->setShoppingList(tool::shoppingListOf(products));
+        router->calculate();
+    });
     figures.peakMiB[kRoute] = peakMiB();
     if (products.size() < 100 || router->getRoute().empty())
         return figures;

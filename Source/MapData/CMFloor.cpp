@@ -14,8 +14,10 @@ void CMFloor::addPolygon(std::shared_ptr<CMPolygon> polygon)
 
 void CMFloor::addControlPoint(std::shared_ptr<CMControlPoint> point)
 {
-    if (point)
-        controlPoints_.push_back(std::move(point));
+    if (!point)
+        return;
+    controlPointIndex_.try_emplace(point->ident(), controlPoints_.size());
+    controlPoints_.push_back(std::move(point));
 }
 
 void CMFloor::addSublocation(std::shared_ptr<CMControlPoint> point)
@@ -29,16 +31,13 @@ void CMFloor::addStairsPoint(std::shared_ptr<CMControlPoint> point)
     if (!point)
         return;
     stairs_.push_back(point);
-    controlPoints_.push_back(std::move(point));
+    addControlPoint(std::move(point));
 }
 
 std::shared_ptr<CMControlPoint> CMFloor::controlPointWithId(int32_t ident) const
 {
-    for (const auto& point : controlPoints_) {
-        if (point->ident() == ident)
-            return point;
-    }
-    return nullptr;
+    const auto found = controlPointIndex_.find(ident);
+    return found == controlPointIndex_.end() ? nullptr : controlPoints_[found->second];
 }
 
 void CMFloor::setMapSize(Size size)

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace plexa {
@@ -55,7 +56,8 @@ public:
     // Appends to `stairs` and once more to `controlPoints`.
     void addStairsPoint(std::shared_ptr<CMControlPoint> point);
 
-    // First point of `controlPoints` with this id, or null.
+    // First point of `controlPoints` with this id, or null. Points are found by the id
+    // they had when added, which routes ask for thousands of times on a large floor.
     std::shared_ptr<CMControlPoint> controlPointWithId(int32_t ident) const;
 
     const Size& mapSize() const { return mapSize_; }
@@ -83,6 +85,7 @@ private:
     std::string name_;
     std::vector<std::shared_ptr<CMPolygon>> polygons_;
     ControlPoints controlPoints_;
+    std::unordered_map<int32_t, size_t> controlPointIndex_; // id -> first place in controlPoints_
     ControlPoints sublocations_;
     ControlPoints stairs_;
     int32_t entrance_ = -1;

@@ -20,10 +20,13 @@ using Side = SampleStoreLayout::Side;
 // Streams of the seed, one per purpose.
 enum Stream : uint64_t { kStreamStore = 1, kStreamCategories = 2, kStreamFloor = 100 };
 
-// How many equal parts of about `pitch` fit in `length`, within 1…limit.
 // The shorter side up to which floors keep their plan (the default store's).
 constexpr double kLargestFineSide = 3072;
+// The longest stretch of walkway between two control points, in floor units (5 metres
+// at the default size).
+constexpr double kLongestStretch = 6.5;
 
+// How many equal parts of about `pitch` fit in `length`, within 1…limit.
 int partsOf(double length, double pitch, int limit)
 {
     return std::clamp(int(std::lround(length / pitch)), 1, limit);
@@ -140,6 +143,7 @@ public:
             line.stops.erase(std::unique(line.stops.begin(), line.stops.end(),
                                  [](double a, double b) { return std::fabs(a - b) < 1e-6; }),
                 line.stops.end());
+            fillLongStretches(line);
             int32_t previous = 0;
             for (double along : line.stops) {
                 const int32_t id = walkwayPoint(line.pointAt(along));
@@ -207,6 +211,24 @@ private:
             result |= unsigned(std::clamp(std::lround(channel), 0l, 255l)) << shift;
         }
         return result;
+    }
+
+    // A map author puts a point every few metres along an aisle, not only where it meets
+    // another: the shopper's nearest point and the route's legs stay short.
+    void fillLongStretches(Line& line) const
+    {
+        const double longest = kLongestStretch * floor_.unit;
+        std::vector<double> stops;
+        for (size_t i = 0; i < line.stops.size(); ++i) {
+            if (i > 0) {
+                const double gap = line.stops[i] - line.stops[i - 1];
+                const int parts = int(std::ceil(gap / longest - 1e-9));
+                for (int part = 1; part < parts; ++part)
+                    stops.push_back(line.stops[i - 1] + gap * part / parts);
+            }
+            stops.push_back(line.stops[i]);
+        }
+        line.stops = std::move(stops);
     }
 
     void addCrossings()

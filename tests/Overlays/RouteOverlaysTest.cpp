@@ -154,8 +154,8 @@ TEST_F(RouteOverlaysTest, ShoppingRouteShowsInThePicture)
     stack->controller->addOverlay(overlay);
     stack->content->setZoomScale(2);
     const auto& route = overlay->pathOverlay()->route();
-    // The middle of the longest stretch of the route on floor 1.
-    Point middle;
+    // The longest stretch of the route on floor 1.
+    Point from, to;
     double longest = 0;
     for (size_t i = 1; i < route.size(); ++i) {
         const auto &a = *route[i - 1], &b = *route[i];
@@ -164,18 +164,25 @@ TEST_F(RouteOverlaysTest, ShoppingRouteShowsInThePicture)
         const double length = std::hypot(a.x() - b.x(), a.y() - b.y());
         if (length > longest) {
             longest = length;
-            middle = {(a.x() + b.x()) / 2, (a.y() + b.y()) / 2};
+            from = {a.x(), a.y()};
+            to = {b.x(), b.y()};
         }
     }
     ASSERT_GT(longest, 0);
-    stack->content->setPosition(middle);
-    const auto shot = stack->window->snapshot(1);
-    ASSERT_TRUE(shot);
-    const Color line = pixelAt(*shot, middle);
-    EXPECT_GT(line.blue - line.red, 0.15) << "the route's blue over the floor";
+    stack->content->setPosition({(from.x + to.x) / 2, (from.y + to.y) / 2});
+    // Points along it, most of them beside the arrows drawn on the line.
+    const auto bluePoints = [&] {
+        const auto shot = stack->window->snapshot(1);
+        int count = 0;
+        for (double t = 0.1; t < 0.95; t += 0.1) {
+            const Color color = pixelAt(*shot, {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+            count += color.blue - color.red > 0.15;
+        }
+        return count;
+    };
+    EXPECT_GE(bluePoints(), 6) << "the route's blue over the floor";
     stack->controller->removeOverlay(overlay);
-    const Color floor = pixelAt(*stack->window->snapshot(1), middle);
-    EXPECT_LT(floor.blue - floor.red, 0.1);
+    EXPECT_EQ(bluePoints(), 0);
 }
 
 TEST_F(RouteOverlaysTest, PathMarksStandOnTheFloorsWhereTheRouteBeginsAndEnds)

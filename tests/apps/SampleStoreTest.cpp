@@ -126,6 +126,8 @@ TEST_P(SampleStoreShapes, MakesAValidMapWithALinkedWalkway)
         EXPECT_GE(floor.sublocations().size(), 4u);
         EXPECT_EQ(floor.polygons().size(), floor.sublocations().size());
 
+        // Along the aisles a point every 5 metres (6.5 floor units) at most.
+        const double longestStretch = 0.065 * std::min({c.width, c.height, 3072});
         for (const auto& point : floor.controlPoints()) {
             if (point->pointType() == MPointTypeSubLocEntrance)
                 continue;
@@ -138,6 +140,11 @@ TEST_P(SampleStoreShapes, MakesAValidMapWithALinkedWalkway)
                 const auto& back = other->siblings();
                 EXPECT_NE(std::find(back.begin(), back.end(), point->ident()), back.end())
                     << point->ident() << " lists " << id << " but not the other way";
+                if (point->pointType() != MPointTypeStairs && other->pointType() != MPointTypeStairs) {
+                    EXPECT_LE(std::hypot((point->x() - other->x()) * c.width, (point->y() - other->y()) * c.height),
+                        longestStretch + 0.5)
+                        << point->ident() << " to " << id;
+                }
             }
         }
 
