@@ -12,19 +12,13 @@ namespace {
 
 using tool::SampleStoreLayout;
 
-size_t sectionsOf(const SampleStoreLayout& layout)
+// What the floors of `layout` hold of one kind (sections, control points…), together.
+template <class Member>
+size_t totalOf(const SampleStoreLayout& layout, Member member)
 {
     size_t count = 0;
     for (const auto& floor : layout.floors())
-        count += floor.sections.size();
-    return count;
-}
-
-size_t pointsOf(const SampleStoreLayout& layout)
-{
-    size_t count = 0;
-    for (const auto& floor : layout.floors())
-        count += floor.controlPoints.size();
+        count += (floor.*member).size();
     return count;
 }
 
@@ -63,8 +57,9 @@ TEST(SampleStoreLayout, LargeFloorsGrowTheStoreAndKeepTheWalkwayDense)
             EXPECT_LE(longestWalkwayLink(floor), 6.5 + 1e-9) << "floor " << floor.level;
         }
     }
-    EXPECT_GE(sectionsOf(large), 10 * sectionsOf(standard));
-    EXPECT_GE(pointsOf(large), 10 * pointsOf(standard));
+    using Floor = SampleStoreLayout::Floor;
+    EXPECT_GE(totalOf(large, &Floor::sections), 10 * totalOf(standard, &Floor::sections));
+    EXPECT_GE(totalOf(large, &Floor::controlPoints), 10 * totalOf(standard, &Floor::controlPoints));
 }
 
 } // namespace
