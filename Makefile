@@ -14,7 +14,10 @@ build: deps
 	@cmake --build --preset default -j $(JOBS)
 
 # The main job: a sample store, a shopping list, and pictures of its route in demo/.
-demo: build
+# Builds the tool alone: a newcomer sees the pictures before the test suite is compiled.
+demo: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS) --target plexa_tool
 	$(PLEXA) demo demo
 
 test: build

@@ -104,7 +104,10 @@ Path CMapImageGenerator::getCGPathForRoute(
     const std::vector<_CVertex>& route, int floor, Size size, float scale, Path* arrow)
 {
     Path path;
-    if (route.empty())
+    // A plan without area (a floor of height 0) has no proportions to draw by: every
+    // offset below would be infinite or not a number.
+    const bool hasArea = size.width > 0 && size.height > 0 && std::isfinite(size.width) && std::isfinite(size.height);
+    if (route.empty() || !hasArea)
         return path;
     // Lengths are in plan widths; a y offset is a length times the aspect.
     const float aspect = static_cast<float>(size.width / size.height);

@@ -44,7 +44,7 @@ public:
     // The drawable line of the route on `floor` for a content `size` at zoom `scale`:
     // rounded corners, stretches broken where the route visits other floors, and, when
     // `arrow` is given, an arrow head per stretch added to it whose tip stops short of
-    // the stretch's last point.
+    // the stretch's last point. Empty for a `size` without area.
     static Path getCGPathForRoute(const std::vector<_CVertex>& route, int floor, Size size, float scale, Path* arrow);
 
     // A polyline through the processor's records of the ids (ids without a record are

@@ -10,10 +10,10 @@ namespace plexa {
 
 ContentMapView::ContentMapView(const Rect& frame)
     : ScrollView(frame)
-    , zoomInGR_(std::make_shared<TapGestureRecognizer>([this](GestureRecognizer& g) { handleTap(g); }))
-    , rotationGR_(std::make_shared<RotationGestureRecognizer>([this](GestureRecognizer& g) { handleRotation(g); }))
-    , zoomOutGR_(std::make_shared<TapGestureRecognizer>([this](GestureRecognizer& g) { handleTap(g); }))
-    , singleTapGR_(std::make_shared<TapGestureRecognizer>([this](GestureRecognizer& g) { handleSingleTap(g); }))
+    , zoomInGR_(std::make_shared<TapGestureRecognizer>(actions_.action(&ContentMapView::handleTap)))
+    , rotationGR_(std::make_shared<RotationGestureRecognizer>(actions_.action(&ContentMapView::handleRotation)))
+    , zoomOutGR_(std::make_shared<TapGestureRecognizer>(actions_.action(&ContentMapView::handleTap)))
+    , singleTapGR_(std::make_shared<TapGestureRecognizer>(actions_.action(&ContentMapView::handleSingleTap)))
     , locationManager_(std::make_unique<LocationManager>())
 {
     zoomInGR_->setNumberOfTapsRequired(2);
@@ -129,7 +129,14 @@ void ContentMapView::setRotation(double radians)
 {
     setTransform(AffineTransform::rotation(radians));
     angle_ = radians;
+    didRotate();
+}
+
+void ContentMapView::didRotate()
+{
     updateRotatable();
+    if (const auto delegate = hitDelegate())
+        delegate->contentMapViewDidRotate(*this);
 }
 
 void ContentMapView::setIdentityTransform()
@@ -163,15 +170,19 @@ void ContentMapView::updateRotatable()
     View* zoomed = viewForZooming();
     if (!zoomed)
         return;
-    for (const auto& subview : std::vector(zoomed->subviews())) {
-        const auto* item = dynamic_cast<const IRotatableView*>(subview.get());
-        if (!item)
-            continue;
-        if (item->rotatable())
-            rotateAndScaleImage(*subview);
-        else if (item->scalable())
-            scaleImage(*subview);
-    }
+    for (const auto& subview : std::vector(zoomed->subviews()))
+        updateRotatable(*subview);
+}
+
+void ContentMapView::updateRotatable(View& view)
+{
+    const auto* item = dynamic_cast<const IRotatableView*>(&view);
+    if (!item)
+        return;
+    if (item->rotatable())
+        rotateAndScaleImage(view);
+    else if (item->scalable())
+        scaleImage(view);
 }
 
 void ContentMapView::rotateAndScaleImage(View& view)
@@ -240,7 +251,7 @@ void ContentMapView::handleRotation(GestureRecognizer& recognizer)
         angle_ += turn;
         setTransform(AffineTransform::rotation(turn).concat(transform()));
         rotation.setRotation(0);
-        updateRotatable();
+        didRotate();
     } else {
         rotation.setRotation(0);
     }

@@ -2,6 +2,7 @@
 
 #include "MapController/IMapViewHitDelegate.h"
 #include "Platform/Location/LocationManager.h"
+#include "Platform/UI/ActionGuard.h"
 #include "Platform/UI/GestureRecognizer.h"
 #include "Platform/UI/RotationGestureRecognizer.h"
 #include "Platform/UI/ScrollView.h"
@@ -64,8 +65,10 @@ public:
     // The two-finger tap is off while a pinch zoom runs.
     void stopRecognize();
     void continueRecognize();
-    // Counter-transforms for the pins and callouts in the zoomed view.
+    // Counter-transforms for the pins and callouts in the zoomed view: all of them, or
+    // one just placed there.
     void updateRotatable();
+    void updateRotatable(View& view);
 
     std::shared_ptr<IMapViewHitDelegate> hitDelegate() const { return hitDelegate_.lock(); }
     void setHitDelegate(const std::shared_ptr<IMapViewHitDelegate>& delegate) { hitDelegate_ = delegate; }
@@ -93,9 +96,14 @@ public:
     static constexpr int kTransformOnViewTag = 42;
 
 private:
+    // Keeps the pins upright and tells the hit delegate, so that what is placed on
+    // screen follows the turn.
+    void didRotate();
     void rotateAndScaleImage(View& view);
     void scaleImage(View& view);
 
+    // The recognisers' actions: a held-back tap may come after the view is gone.
+    ActionGuard<ContentMapView> actions_ {this};
     double angle_ = 0;
     double azimuth_ = 0;
     bool compassEnabled_ = false;

@@ -17,6 +17,8 @@ public:
     virtual void contentMapViewTouchesEndedAtPoint(ContentMapView& contentView, Point point) = 0;
     // True when an overlay took the tap.
     virtual bool contentMapViewActionAtPoint(ContentMapView& contentView, Point point, bool sendTapEvent) = 0;
+    // The map turned: by a gesture, by setRotation or by a compass heading.
+    virtual void contentMapViewDidRotate(ContentMapView& /*contentView*/) {}
 };
 
 } // namespace plexa

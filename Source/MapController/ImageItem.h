@@ -15,6 +15,10 @@ class ImageItem {
 public:
     std::shared_ptr<Image> image() const { return image_; }
     void setImage(std::shared_ptr<Image> image) { image_ = std::move(image); }
+    // The same picture with twice the pixels and the same size in points (the "@2x"
+    // image), for tiles drawn at a zoom factor of 2 and more; none by default.
+    std::shared_ptr<Image> image2x() const { return image2x_; }
+    void setImage2x(std::shared_ptr<Image> image) { image2x_ = std::move(image); }
     // The image's centre, in fractions of the floor's width and height.
     Point origin() const { return origin_; }
     void setOrigin(Point origin) { origin_ = origin; }
@@ -27,6 +31,7 @@ public:
 
 private:
     std::shared_ptr<Image> image_;
+    std::shared_ptr<Image> image2x_;
     Point origin_;
     bool rotatable_ = false;
 };

@@ -89,16 +89,15 @@ const std::optional<Color>* MapButtons::StateColors::forState(unsigned state) co
 
 MapButtons::MapButtons(const Rect& frame)
     : View(frame)
-    , self_(std::make_shared<MapButtons*>(this))
 {
     zoomInButton_ = makeZoomButton();
-    zoomInButton_->addGestureRecognizer(std::make_shared<TapGestureRecognizer>(action(&MapButtons::zoomInTap)));
+    zoomInButton_->addGestureRecognizer(std::make_shared<TapGestureRecognizer>(actions_.action(&MapButtons::zoomInTap)));
     setZoomInButtonImage(nullptr, Button::Normal);
     setZoomInButtonImage(nullptr, Button::Disabled);
     addSubview(zoomInButton_);
 
     zoomOutButton_ = makeZoomButton();
-    zoomOutButton_->addGestureRecognizer(std::make_shared<TapGestureRecognizer>(action(&MapButtons::zoomOutTap)));
+    zoomOutButton_->addGestureRecognizer(std::make_shared<TapGestureRecognizer>(actions_.action(&MapButtons::zoomOutTap)));
     setZoomOutButtonImage(nullptr, Button::Normal);
     setZoomOutButtonImage(nullptr, Button::Disabled);
     addSubview(zoomOutButton_);
@@ -108,16 +107,7 @@ MapButtons::MapButtons(const Rect& frame)
 
 MapButtons::~MapButtons()
 {
-    *self_ = nullptr;
     floorScroller_->setDelegate(nullptr);
-}
-
-GestureRecognizer::Action MapButtons::action(void (MapButtons::*handler)(GestureRecognizer&))
-{
-    return [weak = std::weak_ptr<MapButtons*>(self_), handler](GestureRecognizer& recognizer) {
-        if (const auto self = weak.lock(); self && *self)
-            ((*self)->*handler)(recognizer);
-    };
 }
 
 std::shared_ptr<Button> MapButtons::makeZoomButton()
@@ -208,7 +198,7 @@ void MapButtons::initButtonsWithFloorArray(const std::vector<std::string>* label
         }
         button->layer()->setBorderWidth(kFloorButtonBorderWidth);
         button->setUserInteractionEnabled(true);
-        button->addGestureRecognizer(std::make_shared<TapGestureRecognizer>(action(&MapButtons::floorSelectionTap)));
+        button->addGestureRecognizer(std::make_shared<TapGestureRecognizer>(actions_.action(&MapButtons::floorSelectionTap)));
         floorButtonArray_.push_back(button);
         floorScroller_->addSubview(std::move(button));
     }

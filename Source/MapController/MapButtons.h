@@ -3,6 +3,7 @@
 #include "Platform/Geometry.h"
 #include "Platform/Graphics/Color.h"
 #include "Platform/Graphics/Image.h"
+#include "Platform/UI/ActionGuard.h"
 #include "Platform/UI/Button.h"
 #include "Platform/UI/GestureRecognizer.h"
 #include "Platform/UI/ScrollView.h"
@@ -137,9 +138,6 @@ private:
         const std::optional<Color>* forState(unsigned state) const;
     };
 
-    // A recogniser action that reaches this view only while it lives: the buttons that
-    // hold the recognisers may outlive it.
-    GestureRecognizer::Action action(void (MapButtons::*handler)(GestureRecognizer&));
     std::shared_ptr<Button> makeZoomButton();
     void initFloorScroller();
     void resetButtons();
@@ -150,7 +148,8 @@ private:
     static void setZoomImage(Button& button, std::shared_ptr<Image> image, unsigned state, const char* normalName,
         const char* disabledName);
 
-    std::shared_ptr<MapButtons*> self_;
+    // The buttons that hold the recognisers may outlive this view.
+    ActionGuard<MapButtons> actions_ {this};
     std::weak_ptr<MapButtonsDelegate> delegate_;
     int32_t floorCount_ = 0;
     EdgeInsets insets_;

@@ -696,6 +696,13 @@ void MapView::scrollViewDidScroll(ScrollView&)
         overlay->processScroll();
 }
 
+void MapView::contentMapViewDidRotate(ContentMapView&)
+{
+    // A turn moves what is in sight as a scroll does.
+    for (const auto& overlay : std::vector(overlays_))
+        overlay->processScroll();
+}
+
 void MapView::scrollViewDidZoom(ScrollView&)
 {
     const double device = Screen::mainScale() == 2.0 ? 2.0 : 1.0;

@@ -184,6 +184,7 @@ public:
     void contentMapViewTouchesBeganAtPoint(ContentMapView&, Point) override {}
     void contentMapViewTouchesEndedAtPoint(ContentMapView&, Point) override {}
     bool contentMapViewActionAtPoint(ContentMapView& contentView, Point point, bool sendTapEvent) override;
+    void contentMapViewDidRotate(ContentMapView& contentView) override;
     void didMapFinishedDrawings() override;
     bool respondsToDidFloorSelected() const override { return true; }
     void didFloorSelected(int32_t level) override;

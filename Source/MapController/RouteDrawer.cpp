@@ -122,7 +122,8 @@ std::shared_ptr<Image> RouteDrawer::CGImageRotatedByAngle(const Image& image, do
 
 void RouteDrawer::drawArrowWithRect(const Rect& rect, double rotation, Context& context)
 {
-    const auto image = ImageCache::shared().imageNamed(kArrowImageName);
+    const AffineTransform ctm = context.ctm();
+    const auto image = ImageCache::shared().imageNamed(kArrowImageName, std::hypot(ctm.a, ctm.b));
     if (!image)
         return;
     if (const auto rotated = rotatedArrow(image, rotation))
@@ -286,7 +287,7 @@ void RouteDrawer::drawObjects(const std::vector<std::shared_ptr<ImageItem>>& obj
     for (const auto& object : objects) {
         if (!object || !object->image())
             continue;
-        const Image& image = *object->image();
+        const Image& image = scale >= 2 && object->image2x() ? *object->image2x() : *object->image();
         const Size shown {static_cast<float>(image.size().width / maxScale),
             static_cast<float>(image.size().height / maxScale)};
         const Point c {object->origin().x * size.width / scale, object->origin().y * size.height / scale};

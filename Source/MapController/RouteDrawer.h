@@ -41,7 +41,8 @@ public:
         float scale);
 
     // The arrow image turned by `rotation` (clockwise, 0 pointing up) and stretched
-    // into `rect`; nothing when the image cannot be loaded.
+    // into `rect`; nothing when the image cannot be loaded. The image is the one made
+    // for the context's scale (its "@2x" form from a zoom factor of 2 up).
     static void drawArrowWithRect(const Rect& rect, double rotation, Context& context);
     // A new bitmap holding the whole of `image` turned by `angle` about its centre;
     // `rect` plays no part. Null when no bitmap of that size can be made.
@@ -73,7 +74,8 @@ public:
     static void drawOnlyControlPoints(const std::vector<std::shared_ptr<ControlPoint>>& controlPoints,
         Context& context, Size size, float scale);
     // Each item's image centred on its origin, at its natural size when `scale` is
-    // `maxScale`; `layerTransform` plays no part.
+    // `maxScale`; `layerTransform` plays no part. From a `scale` of 2 up an item's
+    // image2x is drawn instead, where it has one.
     static void drawObjects(const std::vector<std::shared_ptr<ImageItem>>& objects, Context& context, Size size,
         const AffineTransform& layerTransform, float scale, float maxScale);
 };

@@ -1,5 +1,6 @@
 #include "MapData/CMapMetadataParser.h"
 
+#include "MapData/XMLEncoding.h"
 #include "Platform/Foundation/MainLoop.h"
 #include "Platform/Foundation/NumberConversions.h"
 
@@ -137,6 +138,7 @@ public:
         XML_SetCommentHandler(parser_, onComment);
         XML_SetProcessingInstructionHandler(parser_, onInstruction);
         XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
+        XMLEncoding::install(parser_, refusedEncoding_);
         owner_.reader_ = this;
     }
     ~Reader()
@@ -173,6 +175,8 @@ public:
         if (!parser_)
             return "out of memory";
         const unsigned long line = XML_GetCurrentLineNumber(parser_);
+        if (!refusedEncoding_.empty())
+            return "line " + std::to_string(line) + ": the encoding \"" + refusedEncoding_ + "\" is not supported";
         const char* what = owner_.tooDeep_ ? "elements nested too deeply"
                                            : XML_ErrorString(XML_GetErrorCode(parser_));
         return "line " + std::to_string(line) + ": " + (what ? what : "error");
@@ -205,6 +209,7 @@ private:
 
     CMapMetadataParser& owner_;
     XML_Parser parser_;
+    std::string refusedEncoding_;
 };
 
 std::shared_ptr<CMapMetadataParser> CMapMetadataParser::create()

@@ -43,6 +43,9 @@ inline constexpr const char* kMapEntryControlPointCounterpart = "counterpart";
 //
 // A parse always yields a model: a file that is not well-formed keeps everything read
 // before the error, and unknown elements, attributes and type names are skipped.
+// Besides UTF-8 and UTF-16 the file may be in a single-byte encoding (windows-1252, the
+// ISO 8859 parts...) or a multi-byte one such as Shift_JIS (see XMLEncoding); another
+// fails the parse with an error that names it.
 // External entities are never loaded and entity expansion is bounded by the XML
 // reader's amplification limits. Elements nested deeper than the parser's state stack
 // fail the parse. One parser may run several parses; each starts a new model but keeps

@@ -29,9 +29,16 @@ std::shared_ptr<CMControlPoint> firstEntranceWith(
 
 MapBundle::MapBundle(std::shared_ptr<CMapMetaData> metadata, std::string bundlePath, bool deleteOnRecycle)
     : mapMetadata_(std::move(metadata))
-    , path_(std::move(bundlePath))
+    , path_(FileSystem::absolutePath(bundlePath))
     , deleteOnRecycle_(deleteOnRecycle)
 {
+}
+
+MapBundle::MapBundle(std::shared_ptr<CMapMetaData> metadata, std::string bundlePath,
+    std::shared_ptr<const void> sharedRoot)
+    : MapBundle(std::move(metadata), std::move(bundlePath), false)
+{
+    sharedRoot_ = std::move(sharedRoot);
 }
 
 MapBundle::~MapBundle()
@@ -165,6 +172,7 @@ std::shared_ptr<CMControlPoint> MapBundle::firstMallEntrance() const
 
 void MapBundle::recycle()
 {
+    sharedRoot_.reset();
     if (deleteOnRecycle_ && FileSystem::exists(path_))
         FileSystem::removeTree(path_);
 }

@@ -42,8 +42,12 @@ struct TilesFolder {
 class MapBundle {
 public:
     // `deleteOnRecycle`: the folder was made by extracting an archive and is the
-    // bundle's to delete.
+    // bundle's to delete. A relative `bundlePath` is made absolute at once, so the
+    // bundle's files stay found when the process changes its current folder.
     MapBundle(std::shared_ptr<CMapMetaData> metadata, std::string bundlePath, bool deleteOnRecycle);
+    // A bundle whose folder, extracted from an archive, other bundles show too: `sharedRoot`
+    // deletes it when the last bundle holding it is recycled.
+    MapBundle(std::shared_ptr<CMapMetaData> metadata, std::string bundlePath, std::shared_ptr<const void> sharedRoot);
     // Recycles.
     ~MapBundle();
     MapBundle(const MapBundle&) = delete;
@@ -80,7 +84,8 @@ public:
     std::shared_ptr<CMControlPoint> firstMallEntrance() const;
 
     // Deletes the bundle folder when it is the bundle's to delete (best effort; links
-    // inside it are removed, never followed). A second call finds nothing to do.
+    // inside it are removed, never followed); a shared folder, once no other bundle
+    // holds it. A second call finds nothing to do.
     void recycle();
 
     // ---- Tiles and zoom levels ----
@@ -164,6 +169,7 @@ private:
     std::shared_ptr<CMapMetaData> mapMetadata_;
     std::string path_;
     bool deleteOnRecycle_;
+    std::shared_ptr<const void> sharedRoot_;
 
     mutable std::recursive_mutex lock_;
     TilesFolder currentTilesFolder_;

@@ -25,7 +25,7 @@ std::string bundleRootForFolder(const std::string& folder)
 } // namespace
 
 MapBundleParser::MapBundleParser(const std::string& folder, bool deleteOnRecycle)
-    : bundlePath_(bundleRootForFolder(folder))
+    : bundlePath_(bundleRootForFolder(FileSystem::absolutePath(folder)))
     , deleteOnRecycle_(deleteOnRecycle)
 {
 }
@@ -37,9 +37,15 @@ std::shared_ptr<MapBundleParser> MapBundleParser::initWithPath(const std::string
 
 std::shared_ptr<MapBundleParser> MapBundleParser::initWithPathToArchive(const std::string& path)
 {
-    const std::string folder = decompressedBundlePathForArchive(path);
+    const std::string preferred = decompressedBundlePathForArchive(path);
+    auto extraction = ExtractionFolder::claim(preferred);
+    // Without a folder of its own (the caches cannot be written) the archive goes where
+    // it always would; extraction then fails as it must.
+    const std::string folder = extraction ? extraction->path() : preferred;
     uncompressArchiveAtPath(path, folder);
-    return std::shared_ptr<MapBundleParser>(new MapBundleParser(folder, true));
+    std::shared_ptr<MapBundleParser> parser(new MapBundleParser(folder, true));
+    parser->extraction_ = std::move(extraction);
+    return parser;
 }
 
 std::string MapBundleParser::decompressedBundlePathForArchive(const std::string& archivePath)
@@ -82,7 +88,19 @@ std::shared_ptr<MapBundle> MapBundleParser::parse() const
         return nullptr;
     if (!metadata->dummy())
         metadata->setValidated(MapValidator(metadata).validate());
-    return std::make_shared<MapBundle>(metadata, bundlePath_, deleteOnRecycle_);
+    if (!deleteOnRecycle_)
+        return std::make_shared<MapBundle>(metadata, bundlePath_, false);
+    // Bundles parsed from one extraction show the same files: the root goes with the last.
+    std::shared_ptr<const std::string> root = sharedRoot_.lock();
+    if (!root) {
+        root = std::shared_ptr<const std::string>(
+            new std::string(bundlePath_), [extraction = extraction_](const std::string* path) {
+                FileSystem::removeTree(*path);
+                delete path;
+            });
+        sharedRoot_ = root;
+    }
+    return std::make_shared<MapBundle>(metadata, bundlePath_, std::move(root));
 }
 
 } // namespace plexa

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MapData/CMapMetaData.h"
+#include "MapData/ExtractionFolder.h"
 #include "MapData/MapBundle.h"
 
 #include <memory>
@@ -11,18 +12,20 @@ namespace plexa {
 // Turns a bundle folder or a zip archive of one into a MapBundle.
 //
 // The bundle root is the folder itself when it holds project.xml, else its "default"
-// sub-folder when there is one, else the folder itself (which then yields no bundle).
-// An archive is extracted, at once and over whatever an earlier extraction left, into
-// a folder of its own inside Paths::userCachesDirectory(); bundles made from it delete
-// their root when recycled. Extraction problems are not reported: they show as a
-// parse() that returns null.
+// sub-folder when there is one, else the folder itself (which then yields no bundle);
+// it is kept as an absolute path. An archive is extracted, at once and over whatever an
+// earlier extraction left, into a folder inside Paths::userCachesDirectory() that no
+// other opened archive holds (see ExtractionFolder). The bundles parsed from it share
+// the root: it is deleted when the last of them is recycled. Extraction problems are not
+// reported: they show as a parse() that returns null.
 class MapBundleParser {
 public:
     // A parser for the bundle folder `path`; its bundles never delete anything.
     static std::shared_ptr<MapBundleParser> initWithPath(const std::string& path);
-    // Extracts the archive at `path` to decompressedBundlePathForArchive(path) and
-    // returns a parser for that folder; never null, even when the archive is missing
-    // or broken.
+    // Extracts the archive at `path` to decompressedBundlePathForArchive(path), or, while
+    // another opened archive holds that folder, to the same name with "-2", "-3"...
+    // added, and returns a parser for that folder; never null, even when the archive is
+    // missing or broken.
     static std::shared_ptr<MapBundleParser> initWithPathToArchive(const std::string& path);
 
     // A new bundle on every call: the root's project.xml read (as much as could be, when
@@ -50,6 +53,10 @@ private:
 
     std::string bundlePath_;
     bool deleteOnRecycle_;
+    // An archive's folder, held from extraction until the parser and every bundle it
+    // made are gone; and what the live bundles share, which deletes the root.
+    std::shared_ptr<ExtractionFolder> extraction_;
+    mutable std::weak_ptr<const std::string> sharedRoot_;
 };
 
 } // namespace plexa

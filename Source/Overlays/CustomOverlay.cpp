@@ -23,8 +23,11 @@ void CustomOverlay::draw()
             view->removeFromSuperview();
         return;
     }
-    if (view->superview().get() != tiled.get())
+    // A view just placed keeps its size on screen at once, not from the next scroll.
+    if (view->superview().get() != tiled.get()) {
         tiled->addSubview(view);
+        map->contentMapView()->updateRotatable(*view);
+    }
     if (const auto centre = item_->tiledViewPosition(*map))
         view->setCenter(*centre);
 }

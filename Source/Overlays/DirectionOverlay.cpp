@@ -60,13 +60,12 @@ void DirectionOverlay::rotateAndShiftArrowToRect(const Rect& target)
     const auto map = mapView();
     if (!map || !arrowView_->superview())
         return;
-    const auto& content = map->contentMapView();
-    // The scroll view's bounds are exactly the part of the map in sight, in the same
-    // zoomed coordinates as the target.
-    const Rect visible = content->bounds();
+    // Worked out on screen: the map may be turned, and the part of it in sight is then
+    // the map view's bounds, not the scroll view's turned ones.
+    const Rect visible = map->bounds();
     const double rx = visible.minX(), ry = visible.minY(), rw = visible.width(), rh = visible.height();
     const Point c {visible.midX(), visible.midY()};
-    const Point p {target.midX(), target.midY()};
+    const Point p = map->contentMapView()->convertPointToView({target.midX(), target.midY()}, map.get());
     const double tw = target.width(), th = target.height();
 
     const double d = std::hypot(p.x - c.x, p.y - c.y);
@@ -95,13 +94,9 @@ void DirectionOverlay::rotateAndShiftArrowToRect(const Rect& target)
     else
         at = onLineAtY(ry + rh - std::abs(uy * r));
 
-    // The arrow lives on the map view, over the scroll view, which may be turned with
-    // the map: place and turn it as the map shows on screen.
-    const AffineTransform mapTurn = content->transform();
-    const double screenTurn = std::atan2(mapTurn.b, mapTurn.a);
     arrowView_->setTransform({});
-    arrowView_->setTransform(AffineTransform::rotation(theta + screenTurn));
-    arrowView_->setCenter(content->convertPointToView(at, map.get()));
+    arrowView_->setTransform(AffineTransform::rotation(theta));
+    arrowView_->setCenter(at);
 }
 
 } // namespace plexa

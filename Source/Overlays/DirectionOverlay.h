@@ -9,11 +9,12 @@
 
 // An arrow on the map view that points from the middle of the visible map toward a
 // target control point. While the target is off screen the arrow rides on the edge of
-// the visible part, on the line from its middle to the target; once the target is
-// visible the arrow sits on it. The arrow image points down when unturned.
+// the map view, on the line from its middle to the target as the map shows it, turned
+// or not; once the target is visible the arrow sits on it. The arrow image points down
+// when unturned.
 //
 // The arrow shows only with a target on the shown floor; it leaves the map view on
-// removal and on a floor without the target. It follows every scroll and zoom; after
+// removal and on a floor without the target. It follows every scroll, zoom and turn; after
 // setPoint or setImage the host redraws the overlay. Main thread only; made with
 // std::make_shared.
 

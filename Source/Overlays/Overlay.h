@@ -7,7 +7,8 @@
 // Everything drawn over the map that is not a tile comes from an overlay. The host makes
 // one and hands it to a map view, which calls it at fixed moments, always in this order:
 // when added (didAddToMapView, processZoom, draw), when removed (didRemoveFromMapView),
-// on every scroll (processScroll) and zoom (processZoom), on a redraw (processZoom,
+// on every scroll and turn of the map (processScroll) and zoom (processZoom), on a
+// redraw (processZoom,
 // draw), and for every tap (processActionAtPoint, offered to every overlay in turn).
 // A floor change removes and re-adds every overlay. Main thread only.
 

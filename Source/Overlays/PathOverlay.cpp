@@ -14,6 +14,8 @@ std::shared_ptr<ImageItem> mark(const CMControlPoint& point, const char* image)
     auto item = std::make_shared<ImageItem>();
     item->setOrigin({point.x(), point.y()});
     item->setImage(ImageCache::shared().imageNamed(image, Screen::mainScale()));
+    if (auto sharp = ImageCache::shared().imageNamed(image, 2); sharp && sharp->scale() == 2)
+        item->setImage2x(std::move(sharp));
     return item;
 }
 

@@ -2,6 +2,8 @@
 
 #include "MapController/MapView.h"
 
+#include <cmath>
+
 namespace plexa {
 
 namespace {
@@ -10,6 +12,13 @@ void removeFrom(View& view, const View* parent)
 {
     if (view.superview().get() == parent)
         view.removeFromSuperview();
+}
+
+// The view's transform at scale `s`, keeping its turn.
+void rescale(View& view, double s)
+{
+    const AffineTransform t = view.transform();
+    view.setTransform(AffineTransform::rotation(std::atan2(t.b, t.a)).concat(AffineTransform::scale(s, s)));
 }
 
 } // namespace
@@ -68,6 +77,19 @@ void UserLocationOverlay::draw()
         });
 }
 
+void UserLocationOverlay::processZoom()
+{
+    const auto map = mapView();
+    if (!map || !item_)
+        return;
+    const double z = map->contentMapView()->zoomScale();
+    if (const auto& dot = item_->userDot())
+        rescale(*dot, dotScale(z));
+    // Until configureScale the content view keeps the image view upright and sized.
+    if (const auto& view = item_->imageView(); view && !view->rotatable())
+        rescale(*view, 1 / z);
+}
+
 void UserLocationOverlay::configureScale()
 {
     const auto map = mapView();
@@ -82,10 +104,8 @@ void UserLocationOverlay::configureScale()
         view->setRotatable(false);
         view->setTransform(heading.concat(AffineTransform::scale(1 / z, 1 / z)));
     }
-    if (const auto& dot = item_->userDot()) {
-        const float s = z < 1 ? 1.0f : float(1 / z);
-        dot->setTransform(heading.concat(AffineTransform::scale(s, s)));
-    }
+    if (const auto& dot = item_->userDot())
+        dot->setTransform(heading.concat(AffineTransform::scale(dotScale(z), dotScale(z))));
 }
 
 } // namespace plexa

@@ -8,7 +8,7 @@
 // The shopper's position: the pulsing user dot of an item (and the item's image view,
 // when it has one) at the item's point, turned by the heading and kept at a constant
 // size on screen. Each draw moves them there over 0.2 s and then, over another 0.2 s,
-// turns and scales them (configureScale). The host redraws the overlay whenever the
+// turns and scales them (configureScale); every zoom scales them again at once. The host redraws the overlay whenever the
 // position or the heading changes.
 //
 // Both views leave the map on removal and while the item's point is on another floor
@@ -30,6 +30,9 @@ public:
     void setThreshold(double threshold) { threshold_ = threshold; }
 
     void didRemoveFromMapView(const std::shared_ptr<MapView>& mapView) override;
+    // Keeps the dot and the image view at their size on screen while the map zooms;
+    // their turn waits for the end of a move, as in draw.
+    void processZoom() override;
     void draw() override;
     // Turns the dot and the image view by the heading. The image view keeps its size on
     // screen at any zoom; the dot keeps it when zoomed in and shrinks with the map when
@@ -38,6 +41,10 @@ public:
     void configureScale();
 
 private:
+    // The dot's own scale at zoom `z`: constant on screen when zoomed in, shrinking with
+    // the map below 1.
+    static double dotScale(double z) { return z < 1 ? 1.0 : double(float(1 / z)); }
+
     std::shared_ptr<OverlayItem> item_;
     double angle_ = 0;
     double threshold_ = 0;

@@ -1,5 +1,8 @@
 #include "Services/FakeUPCsAndCouponsProvider.h"
 
+#include <cmath>
+#include <cstdint>
+
 namespace plexa {
 
 namespace {
@@ -13,10 +16,29 @@ std::string text(const nlohmann::json& record, const char* key)
 int64_t number(const nlohmann::json& record, const char* key)
 {
     const auto found = record.is_object() ? record.find(key) : record.end();
-    return found != record.end() && found->is_number_integer() ? found->get<int64_t>() : 0;
+    if (found == record.end())
+        return 0;
+    return FakeUPCsAndCouponsProvider::wholeNumber(*found).value_or(0);
 }
 
 } // namespace
+
+std::optional<int64_t> FakeUPCsAndCouponsProvider::wholeNumber(const nlohmann::json& value)
+{
+    if (value.is_number_integer()) {
+        // Unsigned values beyond the signed range would wrap.
+        if (value.is_number_unsigned() && value.get<uint64_t>() > uint64_t(INT64_MAX))
+            return std::nullopt;
+        return value.get<int64_t>();
+    }
+    if (!value.is_number_float())
+        return std::nullopt;
+    // Writers that keep every number as a double send 5 as 5.0.
+    const double d = value.get<double>();
+    if (!(std::trunc(d) == d) || d < -0x1p63 || d >= 0x1p63)
+        return std::nullopt;
+    return static_cast<int64_t>(d);
+}
 
 FakeUPCsAndCouponsProvider::Products FakeUPCsAndCouponsProvider::productsInfoFor(
     const nlohmann::json& synonyms, const nlohmann::json& store)

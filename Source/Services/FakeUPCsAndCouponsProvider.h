@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@
 //   answer   {"retailer_store_id": STORE, "items": [synonym records, each with "products"]}
 //   product  {"upc": "015000007751", "item_nm": "milk 1 in Dairy"}
 //
-// Fields of a synonym that are missing or not of their type count as 0 or "".
+// Fields of a synonym that are missing or not of their type count as 0 or "". The ids
+// are any JSON numbers with a whole value (5 and 5.0 alike).
 
 namespace plexa {
 
@@ -35,6 +37,8 @@ public:
     static Products parseLocatedSynonymsWithProducts(const nlohmann::json& items);
     // Every second product, in turn, gets the next coupon text.
     static void addCouponsToProducts(const Products& products);
+    // A JSON number with a whole value in the 64-bit range; nullopt for anything else.
+    static std::optional<int64_t> wholeNumber(const nlohmann::json& value);
 };
 
 } // namespace plexa

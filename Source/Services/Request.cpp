@@ -201,10 +201,31 @@ void Request::setBaseURL(const std::optional<std::string>& url)
     hostBaseURL = url;
 }
 
+namespace {
+
+std::mutex installationIdMutex;
+// The id made while the settings could not store it.
+std::optional<std::string> unstoredInstallationId;
+
+} // namespace
+
 std::string Request::deviceToken()
 {
-    const std::string id = Settings::standard().stringForKey(kInstallationIdKey, newInstallationId);
+    const std::lock_guard lock(installationIdMutex);
+    bool stored = false;
+    const std::string id = Settings::standard().stringForKey(
+        kInstallationIdKey, [] { return unstoredInstallationId.value_or(newInstallationId()); }, &stored);
+    if (stored)
+        unstoredInstallationId.reset();
+    else
+        unstoredInstallationId = id;
     return hexDigest(id, EVP_sha1());
+}
+
+bool Request::installationIdIsStored()
+{
+    const std::lock_guard lock(installationIdMutex);
+    return !unstoredInstallationId;
 }
 
 } // namespace plexa

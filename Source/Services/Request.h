@@ -13,7 +13,9 @@
 // with the arguments in the query and the signature in "auth", or as a POST with the
 // arguments as a JSON body and the signature in the "Authentication" header. The
 // completion handler runs once, on the main loop; the request object need not outlive
-// the send.
+// the send. An answer with a status of 400 or more counts as a failure: the handler gets
+// an httpStatus error together with the response and the body, so that a host looks at
+// one place to learn whether the call worked.
 
 namespace plexa {
 
@@ -73,8 +75,15 @@ public:
     static void setBaseURL(const std::optional<std::string>& url);
 
     // The installation's device token: the SHA-1, in hexadecimal, of the installation id
-    // kept in the user's settings (made on first use).
+    // kept in the user's settings (made on first use). Thread-safe.
+    //
+    // When the settings cannot be written (a read-only or missing configuration folder)
+    // the id made is kept in memory instead, so that every request of the process signs
+    // with the same token; it is stored as soon as the settings can take it.
     static std::string deviceToken();
+    // False while the installation id in use could not be stored in the settings, and
+    // so lasts only as long as the process.
+    static bool installationIdIsStored();
 
 private:
     void send(const Signed& request, bool post, CompletionHandler handler) const;

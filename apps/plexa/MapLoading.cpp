@@ -4,8 +4,10 @@
 #include "MapData/MapBundleParser.h"
 #include "MapData/MapValidator.h"
 #include "Platform/Foundation/FileSystem.h"
+#include "Platform/Foundation/Paths.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
@@ -54,10 +56,16 @@ LoadedMap loadMap(const std::string& path)
         map.file = projectFileInFolder(path);
         root = map.file.substr(0, map.file.rfind('/'));
     } else if (isZipArchive(path)) {
-        const auto opener = MapBundleParser::initWithPathToArchive(path);
-        const std::string folder = MapBundleParser::decompressedBundlePathForArchive(path);
+        // A folder of the tool's own: a host on this machine may be showing an archive of
+        // the same name from the caches, and the tool removes what it extracted.
+        std::string folder = Paths::userCachesDirectory() + "/.plexa-tool-XXXXXX";
+        if (!mkdtemp(folder.data())) {
+            map.error = folder + ": " + std::strerror(errno);
+            return map;
+        }
         map.extraction = std::shared_ptr<void>(nullptr, [folder](void*) { FileSystem::removeTree(folder); });
-        root = opener->bundlePath();
+        MapBundleParser::uncompressArchiveAtPath(path, folder);
+        root = MapBundleParser::initWithPath(folder)->bundlePath();
         map.file = root + "/" + kProjectFile;
         if (!FileSystem::exists(map.file)) {
             map.error = path + ": the archive holds no " + kProjectFile;

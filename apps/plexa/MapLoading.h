@@ -29,8 +29,8 @@ struct LoadedMap {
 };
 
 // Reads PATH: a bundle folder (its project.xml, or that of its "default" sub-folder),
-// a project.xml file, or a bundle zip archive (extracted into the caches folder for as
-// long as the result lives).
+// a project.xml file, or a bundle zip archive (extracted into a new folder of its own in
+// the caches folder for as long as the result lives).
 LoadedMap loadMap(const std::string& path);
 
 // Prints the one-line message for a map that could not be read or is not

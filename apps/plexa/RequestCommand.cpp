@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "MapLoading.h"
 #include "Platform/Foundation/MainLoop.h"
+#include "Platform/Foundation/Settings.h"
 #include "Services/Request.h"
 
 #include <cmath>
@@ -80,6 +81,9 @@ int requestCommand(const std::vector<std::string>& args)
                      "UTF-8)\n";
         return kExitUnreadable;
     }
+    if (!Request::installationIdIsStored())
+        std::cerr << "plexa request: warning: the installation id could not be kept in "
+                  << Settings::standard().path() << "; this run signs with an id of its own\n";
     if (dryRun) {
         printDryRun(signedRequest, post);
         return kExitOk;

@@ -6,8 +6,26 @@
 
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <string>
 
 namespace plexa::tool {
+namespace {
+
+// What is wrong with a synonym record, when something is.
+std::optional<std::string> synonymProblem(const nlohmann::json& synonym)
+{
+    if (!synonym.is_object())
+        return "is " + synonym.dump() + ", not an object";
+    for (const char* key : {"synonym_id", "item_sub_location_id"}) {
+        const auto found = synonym.find(key);
+        if (found != synonym.end() && !FakeUPCsAndCouponsProvider::wholeNumber(*found))
+            return "has \"" + std::string(key) + "\": " + found->dump() + ", not a whole number";
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 int sampleProductsCommand(const std::vector<std::string>& args)
 {
@@ -25,6 +43,13 @@ int sampleProductsCommand(const std::vector<std::string>& args)
     if (synonyms.is_discarded() || !synonyms.is_array()) {
         std::cerr << "plexa sample-products: " << args[0] << " is not a list of synonyms ([{\"synonym_id\", ...}])\n";
         return kExitUnreadable;
+    }
+    // The library reads an id it cannot use as 0; the tool says which one it is.
+    for (size_t i = 0; i < synonyms.size(); ++i) {
+        if (const auto problem = synonymProblem(synonyms[i])) {
+            std::cerr << "plexa sample-products: " << args[0] << ": synonym " << i + 1 << " " << *problem << "\n";
+            return kExitUnreadable;
+        }
     }
     for (const auto& product : FakeUPCsAndCouponsProvider::productsInfoFor(synonyms, *store))
         std::cout << product->description() << "\n";

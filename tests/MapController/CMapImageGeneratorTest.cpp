@@ -92,6 +92,12 @@ TEST(CMapImageGenerator, RouteLinesAndArrowHeads)
             "M(0.1000,0.1000) Q(0.1000,0.1000;0.1000,0.1100) L(0.1000,0.3000)", ""},
         {"no point on the floor gives an empty line", {vertex(0.1f, 0.1f, 2), vertex(0.5f, 0.1f, 2)},
             {1000, 1000}, true, "", ""},
+        // A plan without area has no proportions: nothing to draw rather than lines
+        // through infinities.
+        {"a floor of height 0", {vertex(0.1f, 0.1f), vertex(0.5f, 0.1f), vertex(0.5f, 0.5f)}, {1000, 0}, true, "",
+            ""},
+        {"a floor of width 0", {vertex(0.1f, 0.1f), vertex(0.5f, 0.1f), vertex(0.5f, 0.5f)}, {0, 1000}, true, "",
+            ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -379,6 +379,30 @@ TEST_F(MapControllerTest, ZoomingToAnotherDetailLevelRedrawsTheTiles)
     EXPECT_EQ(layer.cachedTileCount(), 0u);
 }
 
+TEST_F(MapControllerTest, CustomOverlayItemAddedAtAZoomShowsAtItsSizeAtOnce)
+{
+    auto item = std::make_shared<OverlayItem>();
+    auto point = std::make_shared<CMControlPoint>();
+    point->setX(0.5f);
+    point->setY(0.5f);
+    point->setFloorLevel(1);
+    item->setPoint(point);
+    const auto pin = ImageCache::shared().imageNamed("PlexaResources.bundle/Resources/redPin.png");
+    ASSERT_TRUE(pin);
+    item->setImage(pin);
+    auto overlay = std::make_shared<CustomOverlay>();
+    overlay->setItem(item);
+
+    content().setZoomScale(2);
+    stack->controller->setRotation(0.4);
+    stack->controller->addOverlay(overlay);
+    // Before any scroll: upright and one point per image point on screen.
+    const AffineTransform onScreen = item->imageView()->transformToRoot();
+    EXPECT_NEAR(onScreen.a, 1, 1e-9);
+    EXPECT_NEAR(onScreen.b, 0, 1e-9);
+    EXPECT_NEAR(onScreen.d, 1, 1e-9);
+}
+
 TEST_F(MapControllerTest, CustomOverlayShowsItsItemOnlyOnItsFloor)
 {
     auto item = std::make_shared<OverlayItem>();

@@ -118,5 +118,36 @@ TEST_F(MapViewFaultsTest, AHostThatLetsGoWhileTilesDrawLeavesNothingBehind)
     EXPECT_EQ(bundle.use_count(), 1); // no worker or view still holds the bundle
 }
 
+// What a host hears of taps.
+class TapCounter : public MapControllerDelegate {
+public:
+    void mapControllerDidFinishLoading(MapController&) override {}
+    void mapTappedAtPoint(Point) override { ++taps; }
+    int taps = 0;
+};
+
+TEST_F(MapViewFaultsTest, ATapHeldForTheDoubleTapReachesNoReleasedMap)
+{
+    const auto host = std::make_shared<TapCounter>();
+    auto stack = std::make_unique<test::MapStack>(bundle);
+    stack->controller->setMapControllerDelegate(host);
+    const auto window = stack->window;
+
+    // A tap a long wait proves is heard.
+    window->touchDown(0, {160, 240});
+    window->touchUp(0);
+    MainLoop::main().advance(1);
+    ASSERT_EQ(host->taps, 1);
+
+    // The next one is held back for a second tap; meanwhile the host lets its map go and
+    // keeps the window.
+    window->touchDown(0, {160, 240});
+    window->touchUp(0);
+    stack->controller->view()->removeFromSuperview();
+    stack.reset();
+    MainLoop::main().advance(1);
+    EXPECT_EQ(host->taps, 1);
+}
+
 } // namespace
 } // namespace plexa

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <numbers>
 #include <thread>
 
@@ -320,6 +321,44 @@ TEST(RouteDrawer, ObjectsAreShownAtTheirSizeAtTheLargestScale)
     EXPECT_EQ(image->colorAt(61, 50).alpha, 0);
     EXPECT_EQ(image->colorAt(50, 43).alpha, 0);
     EXPECT_EQ(image->colorAt(50, 56).alpha, 0);
+}
+
+// Tiles drawn at a zoom factor of 2 and more take the images made for that scale: a
+// one-pixel-per-point image would show blurred there.
+TEST(RouteDrawer, ArrowsAndObjectsAreDrawnFromTheImageOfTheScaleDrawn)
+{
+    const auto solid = [](int side, uint32_t argb) {
+        return Image::imageWithPixels(side, side, std::vector<uint32_t>(size_t(side) * size_t(side), argb));
+    };
+    const Color red = Color::rgba(1, 0, 0), blue = Color::rgba(0, 0, 1);
+    test::TempDir resources;
+    const std::string arrow = resources.path().string() + "/" + RouteDrawer::kArrowImageName;
+    std::filesystem::create_directories(std::filesystem::path(arrow).parent_path());
+    ASSERT_TRUE(solid(12, 0xffff0000u)->writePNG(arrow));
+    ASSERT_TRUE(solid(24, 0xff0000ffu)->writePNG(arrow.substr(0, arrow.size() - 4) + "@2x.png"));
+    const std::string root = ImageCache::shared().resourceRoot();
+    ImageCache::shared().setResourceRoot(resources.path().string());
+
+    auto item = std::make_shared<ImageItem>();
+    item->setImage(solid(8, 0xffff0000u));
+    item->setImage2x(solid(16, 0xff0000ffu)->withScale(2));
+    item->setOrigin({0.1, 0.1});
+    struct Case {
+        float factor;
+        Color expected;
+    };
+    for (const Case& c : {Case {1, red}, Case {2, blue}, Case {4, blue}}) {
+        SCOPED_TRACE(c.factor);
+        // An arrow stretched over (10, 10, 20, 20) in the tile's unzoomed points.
+        const auto arrows = tile(0, 0, c.factor);
+        RouteDrawer::drawArrowWithRect(makeRect(10, 10, 20, 20), 0, *arrows);
+        expectColor(*arrows->image(), int(20 * c.factor), int(20 * c.factor), c.expected);
+        // The item on a floor of 256 points at the largest scale 4: at (25.6, 25.6).
+        const auto objects = tile(0, 0, c.factor);
+        RouteDrawer::drawObjects({item}, *objects, {256.0 * c.factor, 256.0 * c.factor}, {}, c.factor, 4);
+        expectColor(*objects->image(), int(25.6 * c.factor), int(25.6 * c.factor), c.expected);
+    }
+    ImageCache::shared().setResourceRoot(root);
 }
 
 } // namespace

@@ -335,6 +335,47 @@ TEST(CMapMetadataParser, HostileDocumentsAreRefused)
     EXPECT_THAT(parser->errorDescription(), ::testing::HasSubstr("amplification"));
 }
 
+TEST(CMapMetadataParser, ReadsTheEncodingsThePlatformReaderTakes)
+{
+    struct Case {
+        const char* encoding;
+        std::string name; // the floor's name, in that encoding
+        std::string expected; // as UTF-8; empty: the encoding is refused
+    };
+    const Case cases[] = {
+        {"windows-1252", "Caf\xe9 \x80 \x93" "Bio\x94", "Caf\u00e9 \u20ac \u201cBio\u201d"},
+        {"ISO-8859-5", "\xba\xd0\xd1\xd8\xdd\xd5\xe2 304", "\u041a\u0430\u0431\u0438\u043d\u0435\u0442 304"},
+        {"ISO-8859-15", "\xa4 \xbd", "\u20ac \u0153"},
+        {"KOI8-R", "\xeb\xc1\xc6\xc5", "\u041a\u0430\u0444\u0435"},
+        {"Shift_JIS", "\x93\x58 B1", "\u5e97 B1"},
+        {"EUC-JP", "\xc5\xb9 \x8f\xb0\xa1", "\u5e97 \u4e02"},
+        {"Big5", "\xa9\xb1", "\u5e97"},
+        // Characters whose length the first byte leaves open, markup bytes that are not
+        // ASCII's, and names nobody knows.
+        {"GB18030", "\x81\x30\x81\x30", ""},
+        {"UTF-7", "+AOk-", ""},
+        {"EBCDIC-US", "\xc1", ""},
+        {"x-no-such-encoding", "A", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        const auto parser = CMapMetadataParser::create();
+        const std::string xml = std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding
+            + "\"?><map-metadata><storeid>5</storeid><floors><floor level=\"1\" name=\"" + c.name
+            + "\"/></floors></map-metadata>";
+        const bool ok = parser->parseData(xml);
+        if (c.expected.empty()) {
+            EXPECT_FALSE(ok);
+            EXPECT_THAT(parser->errorDescription(),
+                ::testing::HasSubstr(std::string("the encoding \"") + c.encoding + "\" is not supported"));
+            continue;
+        }
+        EXPECT_TRUE(ok) << parser->errorDescription();
+        EXPECT_EQ(parser->mapMetaData()->storeID(), 5);
+        EXPECT_EQ(onlyFloor(parser->mapMetaData()).name(), c.expected);
+    }
+}
+
 TEST(CMapMetadataParser, UnreadableFileChangesNothing)
 {
     test::TempDir dir;

@@ -1,4 +1,5 @@
 #include "MapData/MapBundleParser.h"
+#include "Platform/Graphics/Image.h"
 
 #include "TestSupport.h"
 
@@ -153,6 +154,38 @@ TEST(MapBundleParserFolder, EachParseMakesABundleThatNeverDeletesTheFolder)
     EXPECT_TRUE(fs::exists(dir / "project.xml"));
 }
 
+TEST(MapBundleParserFolder, RelativeRootsFindTheFloorImageFromAnyCurrentFolder)
+{
+    test::TempDir dir;
+    dir.write("maps/store/project.xml", validMap(3));
+    ASSERT_TRUE(Image::imageWithPixels(4, 3, std::vector<uint32_t>(12, 0xff00ff00u))
+                    ->writePNG(dir / "maps/store/level_1.png"));
+    // A resource of the same name must not stand in for the bundle's own.
+    fs::create_directories(dir / "elsewhere");
+    const fs::path before = fs::current_path();
+    struct Case {
+        const char* from; // the current folder, below dir
+        const char* path;
+    };
+    const Case cases[] = {{"", "maps/store"}, {"elsewhere", "../maps/store"}, {"elsewhere", "./../maps/store/"}};
+    std::vector<std::shared_ptr<MapBundle>> bundles;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        fs::current_path(dir.path() / c.from);
+        const auto bundle = MapBundleParser::initWithPath(c.path)->parse();
+        ASSERT_NE(bundle, nullptr);
+        EXPECT_EQ(bundle->bundlePath(), dir / "maps/store");
+        const auto image = bundle->imageForFloor(1);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->pixelWidth(), 4);
+        bundles.push_back(bundle);
+    }
+    // The host moves on to another folder: the bundles still find their files.
+    fs::current_path(before);
+    for (const auto& bundle : bundles)
+        EXPECT_EQ(bundle->fullPathForFloor(1, 1, 0, 0), dir / "maps/store/level_1/1.0/0_0.png");
+}
+
 TEST_F(MapBundleParserArchive, ExtractionFolderIsNamedAfterTheArchive)
 {
     struct Case {
@@ -236,7 +269,7 @@ TEST_F(MapBundleParserArchive, OpeningAgainExtractsOverTheFolder)
     sources_.write("v1/project.xml", validMap(1));
     sources_.write("v1/old.txt", "old");
     zipFolder(sources_ / "v1", sources_ / "store.zip");
-    const auto first = MapBundleParser::initWithPathToArchive(sources_ / "store.zip");
+    MapBundleParser::initWithPathToArchive(sources_ / "store.zip");
     const std::string folder = caches() + "/store";
     std::ofstream(folder + "/added-later.txt") << "mine";
 
@@ -249,6 +282,51 @@ TEST_F(MapBundleParserArchive, OpeningAgainExtractsOverTheFolder)
     const auto bundle = second->parse();
     ASSERT_NE(bundle, nullptr);
     EXPECT_EQ(bundle->getStoreID(), 2);
+}
+
+TEST_F(MapBundleParserArchive, ArchivesOfOneNameOpenAtOnceKeepTheirOwnFiles)
+{
+    for (const std::string from : {"a", "b"}) {
+        sources_.write(from + "/store/project.xml", validMap(from == "a" ? 1 : 2));
+        sources_.write(from + "/store/tiles/mark.txt", from);
+        zipFolder(sources_ / (from + "/store"), sources_ / (from + "/store.zip"));
+    }
+    auto first = MapBundleParser::initWithPathToArchive(sources_ / "a/store.zip")->parse();
+    auto second = MapBundleParser::initWithPathToArchive(sources_ / "b/store.zip")->parse();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->bundlePath(), caches() + "/store");
+    EXPECT_EQ(second->bundlePath(), caches() + "/store-2");
+    EXPECT_EQ(first->getStoreID(), 1);
+    EXPECT_EQ(second->getStoreID(), 2);
+    EXPECT_EQ(contents(caches() + "/store/tiles/mark.txt"), "a");
+
+    first.reset();
+    EXPECT_FALSE(fs::exists(caches() + "/store"));
+    EXPECT_EQ(contents(caches() + "/store-2/tiles/mark.txt"), "b");
+    // The first name is free again.
+    const auto third = MapBundleParser::initWithPathToArchive(sources_ / "a/store.zip");
+    EXPECT_EQ(third->bundlePath(), caches() + "/store");
+}
+
+TEST_F(MapBundleParserArchive, BundlesParsedFromOneArchiveShareTheFolderUntilTheLastGoes)
+{
+    sources_.write("store/project.xml", validMap(6));
+    sources_.write("store/tiles/1/0_0.png", "png");
+    zipFolder(sources_ / "store", sources_ / "store.zip");
+    const auto parser = MapBundleParser::initWithPathToArchive(sources_ / "store.zip");
+    auto first = parser->parse();
+    auto second = parser->parse();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+
+    first->recycle();
+    first.reset();
+    EXPECT_EQ(contents(caches() + "/store/tiles/1/0_0.png"), "png") << "the second bundle still shows it";
+    second->recycle();
+    EXPECT_FALSE(fs::exists(caches() + "/store"));
+    second->recycle(); // nothing left to do
+    EXPECT_EQ(parser->parse(), nullptr);
 }
 
 TEST_F(MapBundleParserArchive, BrokenArchivesLeaveAnEmptyFolderAndNoBundle)

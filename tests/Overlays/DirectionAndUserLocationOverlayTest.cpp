@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -185,6 +186,54 @@ TEST_F(DirectionOverlayTest, ArrowFollowsScrollsAndZooms)
     EXPECT_GT(pointing().x * fromMiddle.x + pointing().y * fromMiddle.y, 0);
 }
 
+TEST_F(DirectionOverlayTest, ArrowFollowsEveryTurnOfTheMapWithoutARedraw)
+{
+    struct Case {
+        const char* name;
+        float x, y; // the target, map-relative
+        std::function<void(MapController&, ContentMapView&)> turn;
+    };
+    const Case cases[] = {
+        {"in sight, setRotation", 0.55f, 0.55f, [](MapController& c, ContentMapView&) { c.setRotation(kPi / 2); }},
+        {"off the left edge, setRotation", 0.05f, 0.5f,
+            [](MapController& c, ContentMapView&) { c.setRotation(kPi / 2); }},
+        {"off the top, a compass heading", 0.5f, 0.05f,
+            [](MapController&, ContentMapView& content) {
+                content.enableCompass();
+                content.didUpdateHeading(60);
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        content().setCompassEnabled(false);
+        stack->controller->setRotation(0);
+        showMiddleAtZoom2();
+        arrow->setPoint(controlPoint(c.x, c.y));
+        stack->controller->addOverlay(arrow);
+        const Point before = arrowView().center();
+
+        c.turn(*stack->controller, content());
+        ASSERT_GT(std::abs(content().rotation()), 0.5);
+        // Worked out afresh for the turned map, as a redraw would place it.
+        const Point target = onMapView(c.x, c.y);
+        const Point toward {target.x - 160, target.y - 240};
+        const Point dir = pointing();
+        EXPECT_NEAR(dir.x * toward.y - dir.y * toward.x, 0, 1e-6 * std::hypot(toward.x, toward.y));
+        EXPECT_GT(dir.x * toward.x + dir.y * toward.y, 0);
+        EXPECT_TRUE(makeRect(0, 0, 320, 480).contains(arrowView().center()));
+        if (makeRect(0, 0, 320, 480).contains(target)) {
+            EXPECT_NEAR(arrowView().center().x, target.x, 1e-9);
+            EXPECT_NEAR(arrowView().center().y, target.y, 1e-9);
+        }
+        EXPECT_GT(std::hypot(arrowView().center().x - before.x, arrowView().center().y - before.y), 10);
+        const Point turned = arrowView().center();
+        stack->controller->redrawOverlay(arrow);
+        EXPECT_NEAR(arrowView().center().x, turned.x, 1e-9);
+        EXPECT_NEAR(arrowView().center().y, turned.y, 1e-9);
+        stack->controller->removeOverlay(arrow);
+    }
+}
+
 TEST_F(DirectionOverlayTest, ArrowLeavesTheMapOnAnotherFloorAndOnRemoval)
 {
     arrow->setPoint(controlPoint(0.3f, 0.3f, 1));
@@ -241,11 +290,12 @@ TEST_F(UserLocationOverlayTest, DotMovesAtOnceThenTurnsAndScalesWhenTheMoveEnds)
     user->setAngle(0.5);
     stack->controller->addOverlay(user);
     ASSERT_EQ(dot().superview(), map().tiledView());
-    // The move's model value is there at once, in the tiled view's own coordinates.
+    // The move's model value is there at once, in the tiled view's own coordinates, and
+    // the dot has its size on screen from the start; it turns only once the move ends.
     EXPECT_EQ(dot().center(), (Point {128, 192}));
-    expectTransform(dot().transform(), 0, 1);
+    expectTransform(dot().transform(), 0, 0.5);
     MainLoop::main().advance(0.19);
-    expectTransform(dot().transform(), 0, 1);
+    expectTransform(dot().transform(), 0, 0.5);
     // The move's completion starts the turn and scale.
     MainLoop::main().advance(0.02);
     expectTransform(dot().transform(), 0.5, 0.5);
@@ -298,6 +348,24 @@ TEST_F(UserLocationOverlayTest, DotAndImageKeepTheirSizeOnScreen)
         // A later scroll keeps the image view turned and sized.
         content().setContentOffset({content().contentOffset().x + 1, content().contentOffset().y});
         expectTransform(image.transformToRoot(), 0.3, 1);
+    }
+}
+
+TEST_F(UserLocationOverlayTest, DotKeepsItsSizeOnScreenThroughAPinchWithoutARedraw)
+{
+    item->setImage(solidImage(12, 12, 0xFF0000FF));
+    user->setAngle(0.3);
+    content().setZoomScale(1);
+    stack->controller->addOverlay(user);
+    MainLoop::main().advance(0.5);
+    expectTransform(dot().transformToRoot(), 0.3, 1);
+
+    // A pinch zooms the content; the host redraws nothing.
+    for (const double zoom : {2.0, 1.5, 1.0}) {
+        SCOPED_TRACE(zoom);
+        content().setZoomScale(zoom);
+        expectTransform(dot().transformToRoot(), 0.3, 1);
+        expectTransform(item->imageView()->transformToRoot(), 0.3, 1);
     }
 }
 

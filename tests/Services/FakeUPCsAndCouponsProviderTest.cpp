@@ -49,6 +49,35 @@ TEST(FakeUPCsAndCouponsProvider, ThreeProductsPerSynonymWithCouponsOnEverySecond
     EXPECT_EQ(odd[0]->synonymId(), 0);
 }
 
+TEST(FakeUPCsAndCouponsProvider, IdsAreAnyNumberWithAWholeValue)
+{
+    struct Case {
+        nlohmann::json id;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {5, 5},
+        {5.0, 5},
+        {-3.0, -3},
+        {uint64_t(7), 7},
+        {1e15, 1000000000000000},
+        // Not whole, out of range, or not a number: 0, as a missing id.
+        {5.5, 0},
+        {1e30, 0},
+        {uint64_t(1) << 63, 0},
+        {"5", 0},
+        {nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id.dump());
+        const nlohmann::json synonyms = {{{"synonym_id", c.id}, {"item_sub_location_id", c.id}}};
+        const auto products = FakeUPCsAndCouponsProvider::productsInfoFor(synonyms, 1);
+        ASSERT_EQ(products.size(), 3u);
+        EXPECT_EQ(products[0]->synonymId(), c.expected);
+        EXPECT_EQ(products[0]->subLocationId(), c.expected);
+    }
+}
+
 TEST(PlexaSampleProducts, PrintsOneProductPerLine)
 {
     test::TempDir dir;
@@ -61,6 +90,22 @@ TEST(PlexaSampleProducts, PrintsOneProductPerLine)
     EXPECT_EQ(test::runCommand(std::string(PLEXA_TOOL_PATH) + " sample-products " + file + " 2>&1").exitCode, 64);
     EXPECT_EQ(test::runCommand(std::string(PLEXA_TOOL_PATH) + " sample-products " + (dir / "none.json") + " 1 2>&1").exitCode, 2);
     EXPECT_EQ(test::runCommand(std::string(PLEXA_TOOL_PATH) + " sample-products " + dir.write("bad.json", "{}") + " 1 2>&1").exitCode, 2);
+
+    // Ids written as 4.0 are the same ids; others are refused with the reason.
+    const std::string floats = dir.write("floats.json",
+        R"([{"synonym_id": 4.0, "item_sub_location_id": 10007.0, "fake_synonym_name": "milk", "fake_section_name": "Dairy"}])");
+    EXPECT_EQ(test::runCommand(std::string(PLEXA_TOOL_PATH) + " sample-products " + floats + " 12 2>&1").out, run.out);
+    const std::pair<const char*, const char*> refused[] = {
+        {R"([{"synonym_id": 4}, {"synonym_id": 4.5}])", "synonym 2 has \"synonym_id\": 4.5, not a whole number"},
+        {R"([{"item_sub_location_id": "10007"}])", "synonym 1 has \"item_sub_location_id\": \"10007\", not a whole number"},
+        {R"([7])", "synonym 1 is 7, not an object"},
+    };
+    for (const auto& [json, message] : refused) {
+        SCOPED_TRACE(json);
+        const auto bad = test::runCommand(std::string(PLEXA_TOOL_PATH) + " sample-products " + dir.write("odd.json", json) + " 1 2>&1");
+        EXPECT_EQ(bad.exitCode, 2);
+        EXPECT_NE(bad.out.find(message), std::string::npos) << bad.out;
+    }
 }
 
 } // namespace

@@ -121,6 +121,22 @@ TEST_F(RequestTest, TheInstallationIdIsMadeOnceAndGivesTheDeviceToken)
     EXPECT_NE(Request::deviceToken(), first.arguments().at("device_token"));
 }
 
+TEST_F(RequestTest, AnInstallationIdThatCannotBeStoredLastsThroughTheProcess)
+{
+    // A configuration folder nobody can make, not even root.
+    environment.set("PLEXA_CONFIG_DIR", "/proc/nonexistent");
+    const std::string first = Request::deviceToken();
+    EXPECT_FALSE(Request::installationIdIsStored());
+    EXPECT_EQ(Request::deviceToken(), first);
+    EXPECT_EQ(Request("stores").arguments().at("device_token"), first);
+
+    // Once the settings can take it, that same id is stored and kept.
+    environment.set("PLEXA_CONFIG_DIR", config.path().c_str());
+    EXPECT_EQ(Request::deviceToken(), first);
+    EXPECT_TRUE(Request::installationIdIsStored());
+    EXPECT_EQ(python("sha1", storedInstallationId(config)), first);
+}
+
 TEST_F(RequestTest, GetSignsTheArgumentsInCaseInsensitiveOrderAndEscapesOnlyTheQuery)
 {
     using Pairs = std::vector<std::pair<std::string, std::optional<std::string>>>;

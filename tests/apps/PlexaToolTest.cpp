@@ -210,6 +210,28 @@ TEST(PlexaTool, ReadsBundleArchivesThroughTheCachesFolder)
     EXPECT_NE(empty.err.find("holds no project.xml"), std::string::npos) << empty.err;
     // Whatever was extracted is gone once the command ends.
     EXPECT_TRUE(!std::filesystem::exists(cache) || std::filesystem::is_empty(cache));
+
+    // A host showing an archive of the same name keeps its files while the tool reads one.
+    const std::string hosts = dir.write("cache/shop/level_1/1.0/0_0.png", "the host's tile");
+    EXPECT_EQ(plexa("dump " + archive, env).exitCode, 0);
+    EXPECT_EQ(test::runCommand("cat " + hosts).out, "the host's tile");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(cache), {}), 1) << "only the host's folder is left";
+}
+
+TEST(PlexaTool, SaysWhichEncodingItCannotRead)
+{
+    test::TempDir dir;
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"windows-1252\"?><map-metadata><storeid>5</storeid>"
+                            "<floors><floor level=\"1\" name=\"Caf\xe9\"/></floors></map-metadata>";
+    const ToolRun read = plexa("dump " + dir.write("latin/project.xml", xml));
+    EXPECT_EQ(read.exitCode, 0) << read.err;
+    EXPECT_EQ(nlohmann::json::parse(read.out)["floors"][0]["name"], "Caf\u00e9");
+
+    std::string gb = xml;
+    gb.replace(gb.find("windows-1252"), 12, "GB18030");
+    const ToolRun refused = plexa("dump " + dir.write("gb/project.xml", gb));
+    EXPECT_EQ(refused.exitCode, 3);
+    EXPECT_NE(refused.err.find("the encoding \"GB18030\" is not supported"), std::string::npos) << refused.err;
 }
 
 } // namespace

@@ -38,6 +38,15 @@ TEST_F(PlexaRequest, TheDeviceTokenSurvivesARestartOfTheProcess)
     EXPECT_EQ(sha1.out.substr(0, 40), tokens[0]);
 }
 
+TEST_F(PlexaRequest, SaysWhenTheInstallationIdCannotBeKept)
+{
+    const auto run = test::runCommand(std::string("PLEXA_CONFIG_DIR=/proc/nonexistent PLEXA_SERVICE_URL= ")
+        + PLEXA_TOOL_PATH + " request stores --dry-run 2>&1");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("the installation id could not be kept"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("device_token="), std::string::npos) << run.out;
+}
+
 TEST_F(PlexaRequest, SendsToTheServerAndPrintsTheStatusAndTheBody)
 {
     test::ServiceServer server;

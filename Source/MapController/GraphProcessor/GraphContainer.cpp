@@ -1,5 +1,7 @@
 #include "MapController/GraphProcessor/GraphContainer.h"
 
+#include <optional>
+
 namespace plexa {
 
 std::shared_ptr<GraphContainer> GraphContainer::initWithMapBundle(const std::shared_ptr<MapBundle>& bundle)
@@ -19,12 +21,12 @@ void GraphContainer::createGraphFromBundle(const MapBundle& bundle)
         return;
     auto processor = std::make_unique<CGraphProcessor>(kInitialVertexCount);
     processor->CreateGraph(*metadata);
-    int entrance = -1;
-    int exit = -1;
+    std::optional<int> entrance;
+    std::optional<int> exit;
     for (const auto& floor : metadata->floors()) {
-        if (entrance == -1 && !floor->entrances().empty())
+        if (!entrance && !floor->entrances().empty())
             entrance = floor->entrances().front()->ident();
-        if (exit == -1 && !floor->exits().empty())
+        if (!exit && !floor->exits().empty())
             exit = floor->exits().front()->ident();
     }
     processor->setDefaultEntranceId(entrance);

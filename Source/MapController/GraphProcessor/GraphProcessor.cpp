@@ -508,7 +508,7 @@ std::vector<int> CGraphProcessor::keptCandidates(
     // Whether the exit can be reached from each point, for all candidates at once: one
     // search from the exit over the reversed edges. A map without an exit (or whose exit
     // id is no graph vertex) has nothing to filter by, so every candidate stays.
-    const auto exit = impl_->find(defaultExitId_);
+    const auto exit = defaultExitId_ ? impl_->find(*defaultExitId_) : std::nullopt;
     std::vector<Vertex>& predecessors = impl_->searchPredecessors;
     std::vector<double>& distances = impl_->searchDistances;
     std::vector<double> toExit;

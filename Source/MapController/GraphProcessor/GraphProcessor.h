@@ -61,7 +61,7 @@ class CGraphProcessor {
 public:
     // `vertexCount` is how many vertices the graph is expected to hold (a capacity
     // hint, capped); the graph starts empty, with no search done, currentSource 0,
-    // builtFromMetadata 0, default entrance and exit -1.
+    // builtFromMetadata 0, and no default entrance or exit.
     explicit CGraphProcessor(int vertexCount);
     ~CGraphProcessor();
     CGraphProcessor(const CGraphProcessor&) = delete;
@@ -130,8 +130,8 @@ public:
     // is a vertex record and from which defaultExitId() can be reached, once, with its
     // x and y, floor level 0 and type 0; an edge a -> b for every ordered pair whose
     // shortest distance here is finite, weighing that distance narrowed to float. When
-    // defaultExitId() is no graph vertex (-1: the map has no exit) every candidate that
-    // is a vertex record is kept. Afterwards the last search is the one from the
+    // there is no default exit, or its id is no graph vertex, every candidate that is a
+    // vertex record is kept. Afterwards the last search is the one from the
     // largest kept id (from the last candidate that is a vertex when none is kept;
     // unchanged when no candidate is a vertex).
     std::unique_ptr<CGraphProcessor> GetSubGraph(const std::vector<int>& candidates);
@@ -181,10 +181,14 @@ public:
     int currentSource() const { return currentSource_; }
     int builtFromMetadata() const { return builtFromMetadata_; }
     void setBuiltFromMetadata(int built) { builtFromMetadata_ = built; }
-    int defaultEntranceId() const { return defaultEntranceId_; }
-    void setDefaultEntranceId(int id) { defaultEntranceId_ = id; }
-    int defaultExitId() const { return defaultExitId_; }
-    void setDefaultExitId(int id) { defaultExitId_ = id; }
+    // The map's first entrance and exit. Any id is a real point's, -1 included, so
+    // whether there is one is asked apart: the ids read -1 while there is none.
+    bool hasDefaultEntrance() const { return defaultEntranceId_.has_value(); }
+    int defaultEntranceId() const { return defaultEntranceId_.value_or(-1); }
+    void setDefaultEntranceId(std::optional<int> id) { defaultEntranceId_ = id; }
+    bool hasDefaultExit() const { return defaultExitId_.has_value(); }
+    int defaultExitId() const { return defaultExitId_.value_or(-1); }
+    void setDefaultExitId(std::optional<int> id) { defaultExitId_ = id; }
 
 private:
     // The candidates GetSubGraph keeps (vertices from which the exit can be reached, or
@@ -199,8 +203,8 @@ private:
     std::vector<_CPPoint> route_;
     std::vector<_CVertex> superRoute_;
     int builtFromMetadata_ = 0;
-    int defaultEntranceId_ = -1;
-    int defaultExitId_ = -1;
+    std::optional<int> defaultEntranceId_;
+    std::optional<int> defaultExitId_;
 };
 
 } // namespace plexa

@@ -51,7 +51,8 @@ void Router::setOptimizationTimeBudget(double seconds)
 
 void Router::tryToSetStartAndEndPoints()
 {
-    if (startPoint_ && endPoint_)
+    // The host may have cleared the bundle's metadata since the router was made.
+    if ((startPoint_ && endPoint_) || !mapBundle_->mapMetadata())
         return;
     for (const auto& floor : mapBundle_->mapMetadata()->floors()) {
         if (!startPoint_ && !floor->entrances().empty())

@@ -13,6 +13,12 @@ bool exists(const std::string& path);
 bool isDirectory(const std::string& path);
 bool isRegularFile(const std::string& path);
 
+// `path` made absolute against the current folder, with "." and ".." steps and a
+// trailing slash taken away by reading the text (links are not followed); "" stays "".
+// A folder kept for later stays the same folder when the process changes its current
+// one, and names built on it never climb with "..".
+std::string absolutePath(const std::string& path);
+
 // Removes `path` and, when it is a real directory, everything below it. Best effort:
 // an item that cannot be removed is left and the walk goes on. Symbolic links are
 // removed as links and never followed, so nothing outside `path` is touched even when

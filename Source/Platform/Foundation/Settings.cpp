@@ -102,15 +102,20 @@ bool Settings::setString(const std::optional<std::string>& value, const std::str
     });
 }
 
-std::string Settings::stringForKey(const std::string& key, const std::function<std::string()>& make)
+std::string Settings::stringForKey(const std::string& key, const std::function<std::string()>& make, bool* stored)
 {
     return locked([&](nlohmann::json& object, const auto& store) {
         const auto found = object.find(key);
-        if (found != object.end() && found->is_string())
+        if (found != object.end() && found->is_string()) {
+            if (stored)
+                *stored = true;
             return found->get<std::string>();
+        }
         std::string made = make();
         object[key] = made;
-        store();
+        const bool kept = store();
+        if (stored)
+            *stored = kept;
         return made;
     });
 }

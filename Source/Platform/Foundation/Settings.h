@@ -30,8 +30,10 @@ public:
     bool setString(const std::optional<std::string>& value, const std::string& key);
     // The string under `key`, or, when there is none, `make()` stored under it and
     // returned; the check and the store happen under one lock, so every caller sees the
-    // same value. When storing fails the made value is returned all the same.
-    std::string stringForKey(const std::string& key, const std::function<std::string()>& make);
+    // same value. When storing fails the made value is returned all the same, and
+    // `stored`, when given, is set false (true when the value returned is in the file).
+    std::string stringForKey(const std::string& key, const std::function<std::string()>& make,
+        bool* stored = nullptr);
 
 private:
     template <typename Change>

@@ -109,6 +109,50 @@ TEST(Router, NothingToRouteGivesNoRoute)
     EXPECT_EQ(GraphContainer::initWithMapBundle(nullptr), nullptr);
 }
 
+// Ids are any 32-bit numbers: one that happens to be -1 is a point like any other, and
+// does not stand for "no exit".
+TEST(Router, APointWithIdMinusOneIsAnOrdinaryPoint)
+{
+    for (const int odd : {-1, 9}) {
+        SCOPED_TRACE(odd);
+        const std::string id = std::to_string(odd);
+        // 1 - 2 - 3, an entrance and no exit; `odd` leads to 3 and nothing leads back.
+        const auto bundle = bundleOf(test::mapXml(R"(<floors><floor level="1"><control-points>
+            <point id="1" x="0.1" y="0.5" type="mall-entrance" entrance="true"><siblings><sibling id="2"/></siblings></point>
+            <point id="2" x="0.3" y="0.5" type="normal"><siblings><sibling id="1"/><sibling id="3"/></siblings></point>
+            <point id="3" x="0.6" y="0.5" type="normal"><siblings><sibling id="2"/></siblings></point>
+            <point id=")" + id + R"(" x="0.9" y="0.5" type="normal"><siblings><sibling id="3"/></siblings></point>
+            </control-points></floor></floors>)"));
+        const auto router = Router::initWithMapBundle(bundle);
+        EXPECT_FALSE(router->graphContainer()->graphProcessor()->hasDefaultExit());
+        router->setPoints({bundle->controlPointWithId(2), bundle->controlPointWithId(3)});
+        router->setStart(bundle->controlPointWithId(1));
+        router->setFinish(bundle->controlPointWithId(3));
+        router->calculate();
+        EXPECT_THAT(ids(router->getRoute()), ElementsAre(1, 2, 3));
+    }
+}
+
+TEST(Router, MetadataTakenFromTheBundleLeavesTheRouterWorking)
+{
+    const auto bundle = bundleOf(aisle(true));
+    const auto router = Router::initWithMapBundle(bundle);
+    const auto three = bundle->controlPointWithId(3);
+    bundle->setMapMetadata(nullptr);
+    router->tryToSetStartAndEndPoints();
+    EXPECT_EQ(router->start(), nullptr);
+
+    // The graph was built before, but the route's points come from the metadata: the
+    // route is empty, not a crash.
+    router->setPoints({three});
+    router->calculate();
+    EXPECT_EQ(router->start(), three);
+    EXPECT_THAT(router->getRoute(), IsEmpty());
+    router->setShoppingList(std::make_shared<FMShoppingList>());
+    router->calculate();
+    EXPECT_THAT(router->getRoute(), IsEmpty());
+}
+
 TEST(GraphContainer, RecordsTheFirstEntranceAndExitFloorByFloor)
 {
     const auto bundle = bundleOf(test::mapXml(R"(<floors>
@@ -120,6 +164,15 @@ TEST(GraphContainer, RecordsTheFirstEntranceAndExitFloorByFloor)
     ASSERT_NE(container->graphProcessor(), nullptr);
     EXPECT_EQ(container->graphProcessor()->defaultEntranceId(), 6);
     EXPECT_EQ(container->graphProcessor()->defaultExitId(), 5);
+
+    // An entrance whose id is -1 is found like any other.
+    const auto minusOne = GraphContainer::initWithMapBundle(bundleOf(test::mapXml(R"(<floors>
+        <floor level="1"><control-points><point id="-1" x="0" y="0" type="mall-entrance" entrance="true"/></control-points></floor>
+        <floor level="2"><control-points><point id="8" x="0" y="0" type="mall-entrance" entrance="true"/></control-points></floor>
+        </floors>)")));
+    EXPECT_TRUE(minusOne->graphProcessor()->hasDefaultEntrance());
+    EXPECT_EQ(minusOne->graphProcessor()->defaultEntranceId(), -1);
+    EXPECT_FALSE(minusOne->graphProcessor()->hasDefaultExit());
 }
 
 } // namespace
