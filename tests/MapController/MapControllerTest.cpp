@@ -19,6 +19,15 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
+std::shared_ptr<CMControlPoint> controlPointAt(float x, float y, int32_t floor)
+{
+    auto point = std::make_shared<CMControlPoint>();
+    point->setX(x);
+    point->setY(y);
+    point->setFloorLevel(floor);
+    return point;
+}
+
 // What a host hears from its map controller.
 class Host : public MapControllerDelegate {
 public:
@@ -382,11 +391,7 @@ TEST_F(MapControllerTest, ZoomingToAnotherDetailLevelRedrawsTheTiles)
 TEST_F(MapControllerTest, CustomOverlayItemAddedAtAZoomShowsAtItsSizeAtOnce)
 {
     auto item = std::make_shared<OverlayItem>();
-    auto point = std::make_shared<CMControlPoint>();
-    point->setX(0.5f);
-    point->setY(0.5f);
-    point->setFloorLevel(1);
-    item->setPoint(point);
+    item->setPoint(controlPointAt(0.5f, 0.5f, 1));
     const auto pin = ImageCache::shared().imageNamed("PlexaResources.bundle/Resources/redPin.png");
     ASSERT_TRUE(pin);
     item->setImage(pin);
@@ -406,10 +411,7 @@ TEST_F(MapControllerTest, CustomOverlayItemAddedAtAZoomShowsAtItsSizeAtOnce)
 TEST_F(MapControllerTest, CustomOverlayShowsItsItemOnlyOnItsFloor)
 {
     auto item = std::make_shared<OverlayItem>();
-    auto point = std::make_shared<CMControlPoint>();
-    point->setX(0.5f);
-    point->setY(0.25f);
-    point->setFloorLevel(2);
+    const auto point = controlPointAt(0.5f, 0.25f, 2);
     item->setPoint(point);
     ASSERT_FALSE(item->userDot()->isHidden());
     const auto pin = ImageCache::shared().imageNamed("PlexaResources.bundle/Resources/redPin.png");
