@@ -188,12 +188,12 @@ int main(int argc, char** argv)
     const std::filesystem::path folder = pattern;
     std::vector<Store> stores;
     for (const int floors : {1, 2}) {
-        tool::SampleStoreOptions options;
+        authoring::SampleStoreOptions options;
         options.floors = floors;
         const std::string name = floors == 1 ? "one-floor" : "two-floors";
         const std::string path = (folder / name).string();
         std::string error;
-        if (!tool::writeSampleStore(path, options, {}, &error)) {
+        if (!authoring::writeSampleStore(path, options, {}, &error)) {
             std::fprintf(stderr, "tour_benchmark: %s\n", error.c_str());
             std::filesystem::remove_all(folder);
             return 2;

@@ -122,12 +122,12 @@ inline CommandResult runCommand(const std::string& command)
 // map pixels at `folder`; false, with a test failure saying why, when it cannot.
 inline bool writeSampleStore(const std::string& folder, int floors, int width, int height)
 {
-    tool::SampleStoreOptions options;
+    authoring::SampleStoreOptions options;
     options.floors = floors;
     options.width = width;
     options.height = height;
     std::string error;
-    if (tool::writeSampleStore(folder, options, {}, &error))
+    if (authoring::writeSampleStore(folder, options, {}, &error))
         return true;
     ADD_FAILURE() << error;
     return false;

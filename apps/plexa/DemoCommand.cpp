@@ -155,10 +155,10 @@ int demoCommand(const std::vector<std::string>& args)
     // The store, as a bundle archive a host would download.
     const std::filesystem::path archive = out / "store.zip";
     std::cout << "making a sample store: " << archive.string() << "\n";
-    SampleStoreOptions options;
+    authoring::SampleStoreOptions options;
     options.zip = true;
     std::string problem;
-    if (!writeSampleStore(archive.string(), options, {}, &problem))
+    if (!authoring::writeSampleStore(archive.string(), options, {}, &problem))
         return fail(problem);
 
     // Opened as a host would, with its catalogue and a shopping list.

@@ -24,7 +24,7 @@ int usage(const std::string& message)
 // Rewrites one line of stderr in place, at most a few hundred times a run.
 class ProgressLine {
 public:
-    void operator()(const SampleStoreProgress& progress)
+    void operator()(const authoring::SampleStoreProgress& progress)
     {
         const size_t step = std::max<size_t>(1, progress.tilesTotal / 200);
         if (progress.floor == lastFloor_ && progress.tilesWritten != progress.tilesTotal
@@ -54,7 +54,7 @@ private:
 
 int makeSampleCommand(const std::vector<std::string>& args)
 {
-    SampleStoreOptions options;
+    authoring::SampleStoreOptions options;
     std::optional<std::string> out;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -63,9 +63,9 @@ int makeSampleCommand(const std::vector<std::string>& args)
             return usage(arg + " needs a value");
         if (arg == "--floors") {
             const auto floors = number<int>(args[++i]);
-            if (!floors || *floors < 1 || *floors > SampleStoreOptions::kMaxFloors)
+            if (!floors || *floors < 1 || *floors > authoring::SampleStoreOptions::kMaxFloors)
                 return usage("--floors takes a whole number from 1 to "
-                    + std::to_string(SampleStoreOptions::kMaxFloors) + ", not '" + args[i] + "'");
+                    + std::to_string(authoring::SampleStoreOptions::kMaxFloors) + ", not '" + args[i] + "'");
             options.floors = *floors;
         } else if (arg == "--seed") {
             const auto seed = number<uint64_t>(args[++i]);
@@ -95,11 +95,11 @@ int makeSampleCommand(const std::vector<std::string>& args)
         return usage(problem);
 
     ProgressLine line;
-    std::function<void(const SampleStoreProgress&)> progress;
+    std::function<void(const authoring::SampleStoreProgress&)> progress;
     if (isatty(STDERR_FILENO))
-        progress = [&line](const SampleStoreProgress& p) { line(p); };
+        progress = [&line](const authoring::SampleStoreProgress& p) { line(p); };
     std::string error;
-    const bool written = writeSampleStore(*out, options, progress, &error);
+    const bool written = authoring::writeSampleStore(*out, options, progress, &error);
     line.finish();
     if (!written) {
         std::cerr << "plexa make-sample: " << error << "\n";

@@ -1,6 +1,6 @@
 #include "SampleStoreRandom.h"
 
-namespace plexa::tool {
+namespace plexa::authoring {
 
 SampleStoreRandom SampleStoreRandom::fork(uint64_t stream) const
 {
@@ -34,4 +34,4 @@ bool SampleStoreRandom::chance(double probability)
     return uniform(0, 1) < probability;
 }
 
-} // namespace plexa::tool
+} // namespace plexa::authoring

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace plexa::tool {
+namespace plexa::authoring {
 
 // project.xml for a sample store (format version 2.0): store id, geographic corners,
 // and per floor the background, north orientation, section outlines and control points.
@@ -14,4 +14,4 @@ public:
     static std::string xml(const SampleStoreLayout& layout);
 };
 
-} // namespace plexa::tool
+} // namespace plexa::authoring

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace plexa::tool {
+namespace plexa::authoring {
 
 // The tile pyramid of one floor: for every zoom level z of the floor (1, 2, 4, … up to
 // its maxZoomLevel, as CMFloor derives them from the height), the 256-pixel tiles of
@@ -52,4 +52,4 @@ private:
     std::vector<Tile> tiles_;
 };
 
-} // namespace plexa::tool
+} // namespace plexa::authoring

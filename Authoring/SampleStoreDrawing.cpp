@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace plexa::tool {
+namespace plexa::authoring {
 namespace {
 
 using Section = SampleStoreLayout::Section;
@@ -279,4 +279,4 @@ std::shared_ptr<Image> SampleStoreDrawing::render(double zoom, const Rect& pixel
     return context->image();
 }
 
-} // namespace plexa::tool
+} // namespace plexa::authoring

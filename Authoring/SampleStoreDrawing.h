@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace plexa::tool {
+namespace plexa::authoring {
 
 // Draws one floor of a sample store as a store plan: the ground around the building,
 // walls and doors, sections in their department colours with their shelves and names,
@@ -36,4 +36,4 @@ private:
     const SampleStoreLayout::Floor& floor_;
 };
 
-} // namespace plexa::tool
+} // namespace plexa::authoring

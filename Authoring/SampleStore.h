@@ -9,7 +9,7 @@
 // and benchmarks. The same options always give the same files, byte for byte (a zip
 // archive differs only in its entries' dates).
 
-namespace plexa::tool {
+namespace plexa::authoring {
 
 struct SampleStoreOptions {
     static constexpr int kMaxFloors = 20;
@@ -48,4 +48,4 @@ std::string sampleStoreOptionsProblem(const SampleStoreOptions& options);
 bool writeSampleStore(const std::string& out, const SampleStoreOptions& options,
     const std::function<void(const SampleStoreProgress&)>& progress, std::string* error);
 
-} // namespace plexa::tool
+} // namespace plexa::authoring

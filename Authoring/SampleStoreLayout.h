@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace plexa::tool {
+namespace plexa::authoring {
 
 // The plan of a made-up supermarket, floor by floor, in the pixel units of each
 // floor's background at zoom level 1: walls, sections with their shelves, checkouts,
@@ -96,4 +96,4 @@ private:
     float northOrientation_ = 0;
 };
 
-} // namespace plexa::tool
+} // namespace plexa::authoring

@@ -23,9 +23,9 @@ namespace plexa {
 namespace {
 
 namespace fs = std::filesystem;
-using tool::SampleStoreOptions;
-using tool::SampleStoreProgress;
-using tool::writeSampleStore;
+using authoring::SampleStoreOptions;
+using authoring::SampleStoreProgress;
+using authoring::writeSampleStore;
 
 std::string readFile(const fs::path& path)
 {
@@ -470,7 +470,7 @@ TEST(SampleStore, RefusesOptionsOutsideTheLimits)
             + std::to_string(options.height));
         test::TempDir dir;
         std::string error;
-        EXPECT_FALSE(tool::sampleStoreOptionsProblem(options).empty());
+        EXPECT_FALSE(authoring::sampleStoreOptionsProblem(options).empty());
         EXPECT_FALSE(writeSampleStore(dir / "store", options, {}, &error));
         EXPECT_FALSE(error.empty());
         EXPECT_TRUE(fs::is_empty(dir.path()));

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace plexa::tool {
+namespace plexa::authoring {
 
 // products.json for a sample store: every product of the catalogue, numbered from 1,
 // with the sections that stock it (one, some two). A product is stocked in a section of
@@ -19,4 +19,4 @@ public:
     static std::string json(const SampleStoreLayout& layout, uint64_t seed);
 };
 
-} // namespace plexa::tool
+} // namespace plexa::authoring

@@ -1,6 +1,6 @@
 #include "SampleStoreCatalog.h"
 
-namespace plexa::tool {
+namespace plexa::authoring {
 
 const std::vector<SampleStoreCatalog::Category>& SampleStoreCatalog::categories()
 {
@@ -97,4 +97,4 @@ unsigned SampleStoreCatalog::departmentColor(Department department)
     return 0xdddddd;
 }
 
-} // namespace plexa::tool
+} // namespace plexa::authoring

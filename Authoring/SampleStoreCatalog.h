@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace plexa::tool {
+namespace plexa::authoring {
 
 // The kinds of goods a sample store sells: store departments, the categories that
 // name its sections, and the products stocked under each category.
@@ -25,4 +25,4 @@ public:
     static unsigned departmentColor(Department department);
 };
 
-} // namespace plexa::tool
+} // namespace plexa::authoring

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace plexa::tool {
+namespace plexa::authoring {
 
 // A small deterministic random source (splitmix64). The sample store must come out
 // byte for byte the same for the same seed on every machine and library version, which
@@ -41,4 +41,4 @@ private:
     uint64_t state_;
 };
 
-} // namespace plexa::tool
+} // namespace plexa::authoring

@@ -5,7 +5,7 @@
 
 #include <charconv>
 
-namespace plexa::tool {
+namespace plexa::authoring {
 namespace {
 
 // Fixed-point text without trailing zeros, the same in every locale.
@@ -144,4 +144,4 @@ std::string SampleStoreProjectXml::xml(const SampleStoreLayout& layout)
     return out;
 }
 
-} // namespace plexa::tool
+} // namespace plexa::authoring

@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace plexa::tool {
+namespace plexa::authoring {
 namespace {
 
 constexpr int kThreads = 2;
@@ -242,4 +242,4 @@ bool writeSampleStore(const std::string& out, const SampleStoreOptions& options,
     }
 }
 
-} // namespace plexa::tool
+} // namespace plexa::authoring

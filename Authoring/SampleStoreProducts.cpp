@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-namespace plexa::tool {
+namespace plexa::authoring {
 namespace {
 
 constexpr uint64_t kStreamProducts = 3;
@@ -69,4 +69,4 @@ std::string SampleStoreProducts::json(const SampleStoreLayout& layout, uint64_t 
     return root.dump(2) + "\n";
 }
 
-} // namespace plexa::tool
+} // namespace plexa::authoring

@@ -10,7 +10,7 @@
 namespace plexa {
 namespace {
 
-using tool::SampleStoreLayout;
+using authoring::SampleStoreLayout;
 
 // What the floors of `layout` hold of one kind (sections, control points…), together.
 template <class Member>

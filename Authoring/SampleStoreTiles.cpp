@@ -9,7 +9,7 @@
 #include <system_error>
 #include <thread>
 
-namespace plexa::tool {
+namespace plexa::authoring {
 namespace {
 
 std::string zoomName(float zoom)
@@ -115,4 +115,4 @@ bool SampleStoreTiles::write(const std::string& root, int threads, std::atomic<s
     return !failed;
 }
 
-} // namespace plexa::tool
+} // namespace plexa::authoring

@@ -8,7 +8,7 @@
 #include <map>
 #include <numbers>
 
-namespace plexa::tool {
+namespace plexa::authoring {
 namespace {
 
 using Catalog = SampleStoreCatalog;
@@ -563,4 +563,4 @@ SampleStoreLayout::SampleStoreLayout(int floorCount, uint64_t seed, Size floorSi
     }
 }
 
-} // namespace plexa::tool
+} // namespace plexa::authoring
