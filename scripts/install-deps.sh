@@ -8,7 +8,7 @@ packages=(
   libexpat1-dev nlohmann-json3-dev zlib1g-dev libminizip-dev
   libcairo2-dev libpango1.0-dev fonts-liberation2
   zip unzip
-  libboost-graph-dev python3-networkx
+  libboost-graph-dev libboost-dev python3-networkx
   libcurl4-openssl-dev libssl-dev uuid-dev openssl
   libsdl2-dev xvfb xauth xdotool imagemagick
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,0 +1,253 @@
+#include "ImdfReader.h"
+#include "TestSupport.h"
+
+#include <boost/geometry.hpp>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <numbers>
+
+namespace plexa::authoring {
+namespace {
+
+using json = nlohmann::json;
+
+// Metres east and north of a corner near Berlin, as [longitude, latitude].
+json at(double east, double north)
+{
+    constexpr double lat0 = 52.5, lon0 = 13.4, metres = 111320;
+    return json::array({lon0 + east / (metres * std::cos(lat0 * std::numbers::pi / 180)), lat0 + north / metres});
+}
+
+// A rectangle in metres, wound counter-clockwise as GeoJSON writes outer rings.
+json rectangle(double x0, double y0, double x1, double y1)
+{
+    return {{"type", "Polygon"}, {"coordinates", {{at(x0, y0), at(x1, y0), at(x1, y1), at(x0, y1), at(x0, y0)}}}};
+}
+
+json feature(const std::string& id, const std::string& type, json geometry, json properties)
+{
+    return {{"id", id}, {"type", "Feature"}, {"feature_type", type}, {"geometry", std::move(geometry)},
+        {"properties", std::move(properties)}};
+}
+
+json collection(std::vector<json> features)
+{
+    return {{"type", "FeatureCollection"}, {"features", std::move(features)}};
+}
+
+// Two storeys: on each a 40 x 10 m walkway with a 10 x 10 m shop north of it and a door
+// between; the shop downstairs is occupied, stairs join the floors.
+struct Venue {
+    json manifest = {{"version", "1.0.0"}, {"language", "ru"}};
+    std::vector<json> levels {
+        feature("L0", "level", rectangle(0, 0, 40, 20),
+            {{"ordinal", 0}, {"name", {{"en", "Ground"}, {"ru", "Первый этаж"}}}, {"short_name", {{"en", "G"}, {"ru", "1"}}}}),
+        feature("L1", "level", rectangle(0, 0, 40, 20),
+            {{"ordinal", 1}, {"name", {{"de", "Oben"}}}, {"short_name", {{"de", "O"}}}, {"outdoor", "no"}}),
+    };
+    std::vector<json> units {
+        feature("walk0", "unit", rectangle(0, 0, 40, 10), {{"category", "walkway"}, {"level_id", "L0"}}),
+        feature("shop0", "unit", rectangle(0, 10, 10, 20),
+            {{"category", "room"}, {"level_id", "L0"}, {"name", {{"en", "Bakery"}, {"ru", "Пекарня"}}},
+                {"display_point", {{"type", "Point"}, {"coordinates", at(5, 15)}}}}),
+        feature("walk1", "unit", rectangle(0, 0, 40, 10), {{"category", "walkway"}, {"level_id", "L1"}}),
+        feature("stairs0", "unit", rectangle(30, 10, 40, 20), {{"category", "stairs"}, {"level_id", "L0"}}),
+    };
+    std::vector<json> openings {feature("door0", "opening",
+        {{"type", "LineString"}, {"coordinates", {at(4, 10), at(6, 10)}}},
+        {{"category", "pedestrian"}, {"level_id", "L0"}})};
+    std::vector<json> anchors {
+        feature("a0", "anchor", {{"type", "Point"}, {"coordinates", at(5, 15)}}, {{"unit_id", "shop0"}})};
+    std::vector<json> occupants {feature("o0", "occupant", nullptr,
+        {{"name", {{"en", "Kaiser's"}}}, {"category", "bakery"}, {"anchor_id", "a0"}})};
+    std::vector<json> relationships {feature("r0", "relationship", nullptr,
+        {{"category", "stairs"}, {"direction", "undirected"}, {"origin", {{"id", "stairs0"}, {"feature_type", "unit"}}},
+            {"destination", {{"id", "walk1"}, {"feature_type", "unit"}}}})};
+
+    // The archive's files in `folder`.
+    void write(const test::TempDir& dir, const std::string& folder) const
+    {
+        dir.write(folder + "/manifest.json", manifest.dump());
+        dir.write(folder + "/level.geojson", collection(levels).dump());
+        dir.write(folder + "/unit.geojson", collection(units).dump());
+        dir.write(folder + "/opening.geojson", collection(openings).dump());
+        dir.write(folder + "/anchor.geojson", collection(anchors).dump());
+        dir.write(folder + "/occupant.geojson", collection(occupants).dump());
+        dir.write(folder + "/relationship.geojson", collection(relationships).dump());
+    }
+};
+
+// The archive zipped: its files at the top, or inside one folder.
+std::string zipped(const test::TempDir& dir, const std::string& folder, bool inFolder)
+{
+    const std::string archive = dir / (folder + (inFolder ? "-nested.zip" : ".zip"));
+    const std::string command = inFolder ? "cd '" + dir.path().string() + "' && zip -qr '" + archive + "' '" + folder + "'"
+                                         : "cd '" + (dir / folder) + "' && zip -qr '" + archive + "' .";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return archive;
+}
+
+TEST(ImdfReader, ReadsAVenueFromAFolderOrAZipArchive)
+{
+    test::TempDir dir;
+    Venue().write(dir, "venue");
+    const std::string paths[] = {dir / "venue", zipped(dir, "venue", false), zipped(dir, "venue", true)};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const auto result = ImdfReader::read(path);
+        ASSERT_TRUE(result.venue) << result.error;
+        EXPECT_TRUE(result.problems.empty()) << result.problems.front().message;
+        const ImdfVenue& venue = *result.venue;
+        EXPECT_EQ(venue.language, "ru");
+        ASSERT_EQ(venue.levels.size(), 2u);
+        // LABELS: the manifest's language, else English, else the first.
+        EXPECT_EQ(venue.levels[0].name, "Первый этаж");
+        EXPECT_EQ(venue.levels[0].shortName, "1");
+        EXPECT_EQ(venue.levels[1].shortName, "O");
+        EXPECT_EQ(venue.levels[1].ordinal, 1);
+        EXPECT_FALSE(venue.levels[1].outdoor);
+        ASSERT_EQ(venue.units.size(), 4u);
+        EXPECT_EQ(venue.units[1].name, "Пекарня");
+        EXPECT_EQ(venue.units[1].category, "room");
+        ASSERT_TRUE(venue.units[1].displayPoint);
+        EXPECT_NEAR(boost::geometry::area(venue.units[1].outline), boost::geometry::area(venue.units[0].outline) / 4,
+            1e-15);
+        ASSERT_EQ(venue.openings.size(), 1u);
+        EXPECT_EQ(venue.openings[0].line.size(), 2u);
+        ASSERT_EQ(venue.occupants.size(), 1u);
+        EXPECT_EQ(venue.occupants[0].name, "Kaiser's");
+        ASSERT_EQ(venue.anchors.size(), 1u);
+        EXPECT_EQ(venue.anchors[0].unitId, "shop0");
+        ASSERT_EQ(venue.relationships.size(), 1u);
+        EXPECT_FALSE(venue.relationships[0].directed);
+        EXPECT_EQ(venue.relationships[0].destination->id, "walk1");
+    }
+    // Another language asked for: English where there is one.
+    const auto english = ImdfReader::read(dir / "venue", "en");
+    ASSERT_TRUE(english.venue);
+    EXPECT_EQ(english.venue->levels[0].shortName, "G");
+    EXPECT_EQ(english.venue->units[1].name, "Bakery");
+}
+
+TEST(ImdfReader, RefusesWhatItCannotReadWithOneLine)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Venue&)> change;
+        std::function<void(const test::TempDir&)> spoil; // after the files are written
+        const char* error;
+    };
+    const Case cases[] = {
+        {"no manifest", {}, [](const test::TempDir& d) { std::filesystem::remove(d / "venue/manifest.json"); },
+            "no manifest.json"},
+        {"no levels", {}, [](const test::TempDir& d) { std::filesystem::remove(d / "venue/level.geojson"); },
+            "no level.geojson"},
+        {"units not JSON", {}, [](const test::TempDir& d) { d.write("venue/unit.geojson", "{\"type\": "); },
+            "unit.geojson: not JSON"},
+        {"openings not a FeatureCollection", {},
+            [](const test::TempDir& d) { d.write("venue/opening.geojson", "[1, 2]"); },
+            "opening.geojson: not a GeoJSON FeatureCollection"},
+        {"a latitude beyond the pole", [](Venue& v) { v.units[0]["geometry"]["coordinates"][0][1] = {13.4, 95}; }, {},
+            "feature walk0: a position that is not a longitude and latitude"},
+        {"a position that is text", [](Venue& v) { v.units[0]["geometry"]["coordinates"][0][1] = "13.4 52.5"; }, {},
+            "feature walk0: a position that is not [longitude, latitude]"},
+        {"metres taken for degrees", [](Venue& v) { v.units[3]["geometry"] = rectangle(30, 10, 40000, 20); }, {},
+            "the venue spans 39 km"},
+        {"no unit on any level",
+            [](Venue& v) {
+                for (json& unit : v.units)
+                    unit["properties"]["level_id"] = "elsewhere";
+            },
+            {}, "no unit on any level"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        Venue venue;
+        if (c.change)
+            c.change(venue);
+        venue.write(dir, "venue");
+        if (c.spoil)
+            c.spoil(dir);
+        const auto result = ImdfReader::read(dir / "venue");
+        EXPECT_FALSE(result.venue);
+        EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+        EXPECT_EQ(result.error.find('\n'), std::string::npos);
+    }
+    test::TempDir dir;
+    for (const std::string& path : {dir / "missing", dir.write("text.zip", "not an archive")}) {
+        const auto result = ImdfReader::read(path);
+        EXPECT_FALSE(result.venue);
+        EXPECT_NE(result.error.find("not a zip archive nor a folder"), std::string::npos) << result.error;
+    }
+}
+
+TEST(ImdfReader, SkipsOrMendsWhatItCanAndSaysSo)
+{
+    Venue venue;
+    const auto unit = [](const std::string& id, json geometry, const std::string& category = "room",
+                          const std::string& level = "L0") {
+        return feature(id, "unit", std::move(geometry), {{"category", category}, {"level_id", level}});
+    };
+    json clockwise = rectangle(10, 10, 20, 20);
+    auto& ring = clockwise["coordinates"][0];
+    std::reverse(ring.begin(), ring.end());
+    json open = rectangle(20, 10, 30, 20);
+    open["coordinates"][0].erase(open["coordinates"][0].size() - 1);
+    const json bowTie = {{"type", "Polygon"}, {"coordinates", {{at(0, 30), at(10, 40), at(10, 30), at(0, 40), at(0, 30)}}}};
+    venue.units.push_back(unit("lost", rectangle(0, 30, 5, 35), "room", "L9"));
+    venue.units.push_back(unit("point", {{"type", "Point"}, {"coordinates", at(1, 1)}}));
+    venue.units.push_back(unit("odd", rectangle(0, 30, 5, 35), "ballroom"));
+    venue.units.push_back(unit("cw", clockwise));
+    venue.units.push_back(unit("open", open));
+    venue.units.push_back(unit("bowtie", bowTie));
+    venue.units.push_back(unit("shop0", rectangle(0, 30, 5, 35), "kitchen"));
+    venue.openings.push_back(feature("door9", "opening", {{"type", "Point"}, {"coordinates", at(1, 1)}}, {{"level_id", "L0"}}));
+
+    test::TempDir dir;
+    venue.write(dir, "venue");
+    const auto result = ImdfReader::read(dir / "venue");
+    ASSERT_TRUE(result.venue) << result.error;
+    struct Expected {
+        const char* id;
+        const char* message;
+        bool kept;
+    };
+    const Expected expected[] = {
+        {"lost", "level_id \"L9\" names no level: skipped", false},
+        {"point", "geometry is Point, not a Polygon or MultiPolygon: skipped", false},
+        {"odd", "unknown category \"ballroom\": taken as unspecified", true},
+        {"cw", "a ring not closed or wound the wrong way: mended", true},
+        {"open", "a ring not closed or wound the wrong way: mended", true},
+        {"bowtie", "an outline that is not valid", false},
+        {"shop0", "an id read before: skipped (the first wins)", true},
+        {"door9", "geometry is not a LineString of two points or more: skipped", false},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.id);
+        const auto problem = std::find_if(result.problems.begin(), result.problems.end(),
+            [&](const ImdfReader::Problem& p) { return p.featureId == e.id; });
+        ASSERT_NE(problem, result.problems.end());
+        EXPECT_NE(problem->message.find(e.message), std::string::npos) << problem->message;
+        const auto& units = result.venue->units;
+        const bool kept = std::any_of(units.begin(), units.end(), [&](const auto& u) { return u.id == e.id; })
+            || (std::string(e.id) == "door9" && result.venue->openings.size() == 2);
+        EXPECT_EQ(kept, e.kept);
+    }
+    EXPECT_EQ(result.problems.size(), std::size(expected));
+    // The first shop0 stayed a room; the mended rings have their area, wound as GeoJSON's.
+    const auto& units = result.venue->units;
+    const auto find = [&](const char* id) { return *std::find_if(units.begin(), units.end(), [&](const auto& u) { return u.id == id; }); };
+    EXPECT_EQ(find("shop0").category, "room");
+    EXPECT_EQ(find("odd").category, "unspecified");
+    EXPECT_GT(boost::geometry::area(find("cw").outline), 0);
+    EXPECT_NEAR(boost::geometry::area(find("open").outline), boost::geometry::area(find("cw").outline), 1e-15);
+}
+
+} // namespace
+} // namespace plexa::authoring
