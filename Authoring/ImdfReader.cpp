@@ -390,22 +390,12 @@ private:
     // globe; one venue fits in a few kilometres.
     static void checkExtent(const ImdfVenue& venue)
     {
-        double west = 180, east = -180, south = 90, north = -90;
-        const auto extend = [&](const MultiPolygon& outline) {
-            for (const Polygon& polygon : outline)
-                for (const LonLat& point : polygon.outer()) {
-                    west = std::min(west, point.x());
-                    east = std::max(east, point.x());
-                    south = std::min(south, point.y());
-                    north = std::max(north, point.y());
-                }
-        };
-        for (const auto& unit : venue.units)
-            extend(unit.outline);
-        for (const auto& level : venue.levels)
-            extend(level.outline);
-        const double wide = (east - west) * kMetresPerDegree * std::cos((south + north) / 2 * std::numbers::pi / 180);
-        const double span = std::max(wide, (north - south) * kMetresPerDegree);
+        const auto box = venue.bounds();
+        if (!box)
+            return;
+        const double wide = (box->east - box->west) * kMetresPerDegree
+            * std::cos((box->south + box->north) / 2 * std::numbers::pi / 180);
+        const double span = std::max(wide, (box->north - box->south) * kMetresPerDegree);
         if (span > ImdfReader::kMaxVenueMetres)
             throw Refusal {"the venue spans " + std::to_string(int(span / 1000)) + " km, more than "
                 + std::to_string(int(ImdfReader::kMaxVenueMetres / 1000)) + " km: not longitude and latitude of one venue"};

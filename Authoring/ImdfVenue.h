@@ -76,6 +76,13 @@ public:
         std::optional<Reference> destination;
     };
 
+    // The box around every outline (levels, units, fixtures), in degrees; none when
+    // there is no outline.
+    struct Bounds {
+        double west = 0, south = 0, east = 0, north = 0;
+    };
+    std::optional<Bounds> bounds() const;
+
     std::string language; // the one names were picked in
     std::vector<Level> levels;
     std::vector<Unit> units;

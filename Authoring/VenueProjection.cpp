@@ -16,24 +16,9 @@ double radians(double degrees)
 
 VenueProjection::VenueProjection(const ImdfVenue& venue, double pixelsPerMetre, int maxSide)
 {
-    double west = 180, east = -180, south = 90, north = -90;
-    const auto extend = [&](const ImdfVenue::MultiPolygon& outline) {
-        for (const auto& polygon : outline)
-            for (const auto& point : polygon.outer()) {
-                west = std::min(west, point.x());
-                east = std::max(east, point.x());
-                south = std::min(south, point.y());
-                north = std::max(north, point.y());
-            }
-    };
-    for (const auto& level : venue.levels)
-        extend(level.outline);
-    for (const auto& unit : venue.units)
-        extend(unit.outline);
-    for (const auto& fixture : venue.fixtures)
-        extend(fixture.outline);
-    if (west > east) // nothing with an outline: a point's worth of plan
-        west = east = south = north = 0;
+    // Nothing with an outline: a point's worth of plan.
+    const ImdfVenue::Bounds box = venue.bounds().value_or(ImdfVenue::Bounds {});
+    const double west = box.west, east = box.east, south = box.south, north = box.north;
 
     centre_ = {(west + east) / 2, (south + north) / 2};
     // The ellipsoid's lengths of a degree at the centre's latitude (WGS 84 series).

@@ -118,6 +118,16 @@ inline CommandResult runCommand(const std::string& command)
     return result;
 }
 
+// A control point at the map-relative place (x, y) on `floor`.
+inline std::shared_ptr<CMControlPoint> controlPointAt(float x, float y, int32_t floor = 1)
+{
+    auto point = std::make_shared<CMControlPoint>();
+    point->setX(x);
+    point->setY(y);
+    point->setFloorLevel(floor);
+    return point;
+}
+
 // Writes a generated store (as plexa make-sample) of `floors` floors of width x height
 // map pixels at `folder`; false, with a test failure saying why, when it cannot.
 inline bool writeSampleStore(const std::string& folder, int floors, int width, int height)

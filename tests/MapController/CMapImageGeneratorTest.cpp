@@ -1,4 +1,5 @@
 #include "MapController/CMapImageGenerator.h"
+#include "TestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -108,19 +109,10 @@ TEST(CMapImageGenerator, RouteLinesAndArrowHeads)
     }
 }
 
-std::shared_ptr<CMControlPoint> controlPoint(float x, float y, int floor)
-{
-    auto point = std::make_shared<CMControlPoint>();
-    point->setX(x);
-    point->setY(y);
-    point->setFloorLevel(floor);
-    return point;
-}
-
 TEST(CMapImageGenerator, PlainRouteLineJoinsTheFloorsStretches)
 {
-    const std::vector<std::shared_ptr<CMControlPoint>> route {controlPoint(0.5f, 0.5f, 2), controlPoint(0.1f, 0.1f, 1),
-        nullptr, controlPoint(0.2f, 0.1f, 1), controlPoint(0.2f, 0.9f, 2), controlPoint(0.3f, 0.3f, 1)};
+    const std::vector<std::shared_ptr<CMControlPoint>> route {test::controlPointAt(0.5f, 0.5f, 2), test::controlPointAt(0.1f, 0.1f, 1),
+        nullptr, test::controlPointAt(0.2f, 0.1f, 1), test::controlPointAt(0.2f, 0.9f, 2), test::controlPointAt(0.3f, 0.3f, 1)};
     const auto path = CMapImageGenerator::getCGPathForRoute(route, 1);
     ASSERT_TRUE(path);
     EXPECT_EQ(describe(*path), "M(0.1000,0.1000) L(0.2000,0.1000) L(0.3000,0.3000)");

@@ -18,15 +18,7 @@ namespace plexa {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-std::shared_ptr<CMControlPoint> controlPointAt(float x, float y, int32_t floor)
-{
-    auto point = std::make_shared<CMControlPoint>();
-    point->setX(x);
-    point->setY(y);
-    point->setFloorLevel(floor);
-    return point;
-}
+using test::controlPointAt;
 
 // What a host hears from its map controller.
 class Host : public MapControllerDelegate {

@@ -18,15 +18,7 @@ namespace plexa {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-
-std::shared_ptr<CMControlPoint> controlPoint(float x, float y, int32_t floor = 1)
-{
-    auto point = std::make_shared<CMControlPoint>();
-    point->setX(x);
-    point->setY(y);
-    point->setFloorLevel(floor);
-    return point;
-}
+using test::controlPointAt;
 
 // An opaque image of one colour (premultiplied ARGB).
 std::shared_ptr<Image> solidImage(int width, int height, uint32_t argb)
@@ -112,7 +104,7 @@ TEST_F(DirectionOverlayTest, ArrowRidesTheVisibleEdgeTowardATargetOrSitsOnIt)
     stack->controller->addOverlay(arrow);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        arrow->setPoint(controlPoint(c.x, c.y));
+        arrow->setPoint(controlPointAt(c.x, c.y));
         stack->controller->redrawOverlay(arrow);
         ASSERT_EQ(arrowView().superview(), stack->mapView);
         EXPECT_NEAR(arrowView().center().x, c.expected.x, 0.01);
@@ -129,13 +121,13 @@ TEST_F(DirectionOverlayTest, ArrowRidesTheVisibleEdgeTowardATargetOrSitsOnIt)
     }
 
     // The straight cases turn by exactly a quarter or a half turn.
-    arrow->setPoint(controlPoint(0.5f, 0.95f));
+    arrow->setPoint(controlPointAt(0.5f, 0.95f));
     stack->controller->redrawOverlay(arrow);
     EXPECT_NEAR(arrowView().transform().a, 1, 1e-12) << "below: unturned";
-    arrow->setPoint(controlPoint(0.95f, 0.5f));
+    arrow->setPoint(controlPointAt(0.95f, 0.5f));
     stack->controller->redrawOverlay(arrow);
     EXPECT_NEAR(arrowView().transform().b, std::sin(-kPi / 2), 1e-12) << "right: a quarter turn back";
-    arrow->setPoint(controlPoint(0.5f, 0.05f));
+    arrow->setPoint(controlPointAt(0.5f, 0.05f));
     stack->controller->redrawOverlay(arrow);
     EXPECT_NEAR(arrowView().transform().a, std::cos(kPi), 1e-12) << "above: a half turn";
 }
@@ -143,7 +135,7 @@ TEST_F(DirectionOverlayTest, ArrowRidesTheVisibleEdgeTowardATargetOrSitsOnIt)
 TEST_F(DirectionOverlayTest, ArrowFollowsScrollsAndZooms)
 {
     showMiddleAtZoom2();
-    arrow->setPoint(controlPoint(0.55f, 0.55f));
+    arrow->setPoint(controlPointAt(0.55f, 0.55f));
     stack->controller->addOverlay(arrow);
     ASSERT_EQ(arrowView().superview(), stack->mapView);
     EXPECT_NEAR(arrowView().center().x, 211.2, 0.01);
@@ -208,7 +200,7 @@ TEST_F(DirectionOverlayTest, ArrowFollowsEveryTurnOfTheMapWithoutARedraw)
         content().setCompassEnabled(false);
         stack->controller->setRotation(0);
         showMiddleAtZoom2();
-        arrow->setPoint(controlPoint(c.x, c.y));
+        arrow->setPoint(controlPointAt(c.x, c.y));
         stack->controller->addOverlay(arrow);
         const Point before = arrowView().center();
 
@@ -236,7 +228,7 @@ TEST_F(DirectionOverlayTest, ArrowFollowsEveryTurnOfTheMapWithoutARedraw)
 
 TEST_F(DirectionOverlayTest, ArrowLeavesTheMapOnAnotherFloorAndOnRemoval)
 {
-    arrow->setPoint(controlPoint(0.3f, 0.3f, 1));
+    arrow->setPoint(controlPointAt(0.3f, 0.3f, 1));
     stack->controller->addOverlay(arrow);
     ASSERT_EQ(arrowView().superview(), stack->mapView);
 
@@ -246,7 +238,7 @@ TEST_F(DirectionOverlayTest, ArrowLeavesTheMapOnAnotherFloorAndOnRemoval)
     ASSERT_EQ(arrowView().superview(), stack->mapView);
     EXPECT_NEAR(arrowView().center().x, onMapView(0.3f, 0.3f).x, 1e-9);
 
-    arrow->setPoint(controlPoint(0.3f, 0.3f, 2));
+    arrow->setPoint(controlPointAt(0.3f, 0.3f, 2));
     stack->controller->redrawOverlay(arrow);
     EXPECT_FALSE(arrowView().superview()) << "the target moved to floor 2";
     stack->controller->setFloor(2);
@@ -268,7 +260,7 @@ protected:
     {
         OverlayOnMapTest::SetUp();
         item = std::make_shared<OverlayItem>();
-        item->setPoint(controlPoint(0.25f, 0.5f));
+        item->setPoint(controlPointAt(0.25f, 0.5f));
         user = std::make_shared<UserLocationOverlay>();
         user->setItem(item);
     }
@@ -301,7 +293,7 @@ TEST_F(UserLocationOverlayTest, DotMovesAtOnceThenTurnsAndScalesWhenTheMoveEnds)
     expectTransform(dot().transform(), 0.5, 0.5);
 
     // A new position and heading: moved at once, turned only once the move is over.
-    item->setPoint(controlPoint(0.75f, 0.25f));
+    item->setPoint(controlPointAt(0.75f, 0.25f));
     user->setAngle(-1);
     stack->controller->redrawOverlay(user);
     EXPECT_EQ(dot().center(), (Point {384, 96}));
@@ -407,8 +399,8 @@ TEST_F(UserLocationOverlayTest, DotAndArrowDraw)
     showMiddleAtZoom2();
     auto arrow = std::make_shared<DirectionOverlay>();
     arrow->setImage(solidImage(20, 30, kMagenta));
-    arrow->setPoint(controlPoint(0.05f, 0.5f));
-    item->setPoint(controlPoint(0.55f, 0.55f));
+    arrow->setPoint(controlPointAt(0.05f, 0.5f));
+    item->setPoint(controlPointAt(0.55f, 0.55f));
     stack->controller->addOverlay(arrow);
     stack->controller->addOverlay(user);
     MainLoop::main().advance(1); // past the move and the dot's pop-in
