@@ -64,13 +64,6 @@ private:
     std::string path_;
 };
 
-bool isZipArchive(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    char magic[2] = {};
-    return in.read(magic, 2) && magic[0] == 'P' && magic[1] == 'K';
-}
-
 std::string text(const json& object, const char* key)
 {
     const auto found = object.find(key);
@@ -314,6 +307,9 @@ private:
                     ring.push_back(ring.front());
                     mended = true;
                 }
+                // Outer rings turn counter-clockwise (positive area), holes clockwise.
+                if (r == 0 ? bg::area(ring) < 0 : bg::area(ring) > 0)
+                    mended = true;
             }
             return polygon;
         };
@@ -322,11 +318,6 @@ private:
         else
             for (const json& rings : coordinates)
                 outline.push_back(polygonOf(rings));
-        for (const Polygon& polygon : outline) {
-            const double signedArea = bg::area(polygon);
-            if (signedArea < 0)
-                mended = true;
-        }
         bg::correct(outline);
         std::string why;
         if (!bg::is_valid(outline, why)) {
@@ -433,7 +424,7 @@ ImdfReader::Result ImdfReader::read(const std::string& path, const std::string& 
         std::error_code error;
         if (fs::is_directory(path, error)) {
             root = archiveRoot(path);
-        } else if (fs::is_regular_file(path, error) && isZipArchive(path)) {
+        } else if (fs::is_regular_file(path, error) && ZipArchive::isZipArchive(path)) {
             ZipArchive archive;
             if (extracted.path().empty() || !archive.UnzipOpenFile(path) || !archive.UnzipFileTo(extracted.path(), true))
                 throw Refusal {path + ": a zip archive that cannot be read"};

@@ -154,6 +154,15 @@ void ZipArchive::errorMessage(const std::string& message) const
         delegate->ErrorMessage(message);
 }
 
+bool ZipArchive::isZipArchive(const std::string& path)
+{
+    char magic[4] = {};
+    const Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0 || read(fd.get(), magic, sizeof magic) != sizeof magic)
+        return false;
+    return magic[0] == 'P' && magic[1] == 'K' && ((magic[2] == 3 && magic[3] == 4) || (magic[2] == 5 && magic[3] == 6));
+}
+
 bool ZipArchive::UnzipOpenFile(const std::string& path)
 {
     UnzipCloseFile();

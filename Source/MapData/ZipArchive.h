@@ -34,6 +34,9 @@ public:
 
     // Reading.
 
+    // True when the file at `path` starts as a zip archive does: with a local file
+    // header, or with the end record of an empty archive.
+    static bool isZipArchive(const std::string& path);
     // True when `path` could be opened as a zip archive.
     bool UnzipOpenFile(const std::string& path);
 

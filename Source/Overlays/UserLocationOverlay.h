@@ -8,8 +8,8 @@
 // The shopper's position: the pulsing user dot of an item (and the item's image view,
 // when it has one) at the item's point, turned by the heading and kept at a constant
 // size on screen. Each draw moves them there over 0.2 s and then, over another 0.2 s,
-// turns and scales them (configureScale); every zoom scales them again at once. The host redraws the overlay whenever the
-// position or the heading changes.
+// turns and scales them (configureScale); every zoom scales them again at once. The
+// host redraws the overlay whenever the position or the heading changes.
 //
 // Both views leave the map on removal and while the item's point is on another floor
 // than the one shown. Main thread only; made with std::make_shared.

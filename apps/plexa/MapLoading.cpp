@@ -3,6 +3,7 @@
 #include "MapData/CMapMetadataParser.h"
 #include "MapData/MapBundleParser.h"
 #include "MapData/MapValidator.h"
+#include "MapData/ZipArchive.h"
 #include "Platform/Foundation/FileSystem.h"
 #include "Platform/Foundation/Paths.h"
 
@@ -30,18 +31,6 @@ std::string projectFileInFolder(const std::string& folder)
     return top;
 }
 
-// A zip archive starts with a local file header (or, when empty, the end record).
-bool isZipArchive(const std::string& path)
-{
-    char magic[4] = {};
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool whole = read(fd, magic, sizeof magic) == sizeof magic;
-    close(fd);
-    return whole && magic[0] == 'P' && magic[1] == 'K' && ((magic[2] == 3 && magic[3] == 4) || (magic[2] == 5 && magic[3] == 6));
-}
-
 } // namespace
 
 LoadedMap loadMap(const std::string& path)
@@ -55,7 +44,7 @@ LoadedMap loadMap(const std::string& path)
     if (FileSystem::isDirectory(path)) {
         map.file = projectFileInFolder(path);
         root = map.file.substr(0, map.file.rfind('/'));
-    } else if (isZipArchive(path)) {
+    } else if (ZipArchive::isZipArchive(path)) {
         // A folder of the tool's own: a host on this machine may be showing an archive of
         // the same name from the caches, and the tool removes what it extracted.
         std::string folder = Paths::userCachesDirectory() + "/.plexa-tool-XXXXXX";
