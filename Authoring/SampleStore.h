@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstddef>
+#include "BundleWriter.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,12 +26,7 @@ struct SampleStoreOptions {
     bool zip = false;   // one zip archive rather than a folder
 };
 
-struct SampleStoreProgress {
-    int floor = 0;           // 1 … floors, the floor whose tiles are being written
-    int floors = 0;
-    size_t tilesWritten = 0; // of the whole store
-    size_t tilesTotal = 0;
-};
+using SampleStoreProgress = BundleWriter::Progress;
 
 // Why the options cannot make a store, in one line; empty when they can.
 std::string sampleStoreOptionsProblem(const SampleStoreOptions& options);

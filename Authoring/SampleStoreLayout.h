@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BundlePlan.h"
 #include "Platform/Geometry.h"
 #include "SampleStoreCatalog.h"
 
@@ -41,16 +42,7 @@ public:
     };
 
     // A control point; its position is in pixels.
-    struct ControlPoint {
-        int32_t id = 0;
-        Point position;
-        int32_t type = 0; // MPointType
-        bool entrance = false;
-        bool exit = false;
-        std::vector<int32_t> siblings;
-        std::vector<int32_t> counterparts;
-        int section = -1; // for a sub-location entrance, its index in Floor::sections
-    };
+    using ControlPoint = BundlePlan::ControlPoint;
 
     struct Checkout {
         Rect counter;
@@ -73,12 +65,7 @@ public:
         std::vector<ControlPoint> controlPoints; // walkway first, then stairs, then section entrances
     };
 
-    // Corners of the store on the globe, in decimal degrees.
-    struct Corner {
-        const char* position; // "lt", "rt", "lb", "rb"
-        double latitude = 0;
-        double longitude = 0;
-    };
+    using Corner = BundlePlan::Corner;
 
     // Floors are numbered 1…floorCount. The arguments are taken as they are; the caller
     // keeps them within the limits that SampleStore checks.

@@ -1,7 +1,6 @@
-#include "SampleStoreTiles.h"
+#include "BundleTiles.h"
 
 #include "MapData/CMFloor.h"
-#include "SampleStoreDrawing.h"
 
 #include <cmath>
 #include <charconv>
@@ -22,18 +21,20 @@ std::string zoomName(float zoom)
 
 } // namespace
 
-SampleStoreTiles::SampleStoreTiles(const SampleStoreLayout::Floor& floor)
-    : floor_(floor)
+BundleTiles::BundleTiles(int32_t level, Size size, const FloorPicture& picture)
+    : level_(level)
+    , size_(size)
+    , picture_(picture)
 {
     // The levels a map reader will look for are the ones the floor derives from its
     // size, so take them from the same place.
     CMFloor model;
-    model.setMapSize(floor.size);
+    model.setMapSize(size);
     zoomLevels_ = model.availableZoomLevels();
-    const std::string level = "level_" + std::to_string(floor.level);
+    const std::string folder = "level_" + std::to_string(level);
     for (float zoom : zoomLevels_) {
-        const int width = int(floor.size.width / zoom);
-        const int height = int(floor.size.height / zoom);
+        const int width = int(size.width / zoom);
+        const int height = int(size.height / zoom);
         const int columns = (width + kTileSide - 1) / kTileSide;
         const int rows = (height + kTileSide - 1) / kTileSide;
         for (int y = 0; y < rows; ++y) {
@@ -41,35 +42,34 @@ SampleStoreTiles::SampleStoreTiles(const SampleStoreLayout::Floor& floor)
                 const int left = x * kTileSide, top = y * kTileSide;
                 tiles_.push_back({zoom, x, y,
                     makeRect(left, top, std::min(kTileSide, width - left), std::min(kTileSide, height - top)),
-                    level + "/" + zoomName(zoom) + "/" + std::to_string(x) + "_" + std::to_string(y) + ".png"});
+                    folder + "/" + zoomName(zoom) + "/" + std::to_string(x) + "_" + std::to_string(y) + ".png"});
             }
         }
     }
 }
 
-std::vector<std::string> SampleStoreTiles::folders() const
+std::vector<std::string> BundleTiles::folders() const
 {
     std::vector<std::string> result;
     for (float zoom : zoomLevels_)
-        result.push_back("level_" + std::to_string(floor_.level) + "/" + zoomName(zoom));
+        result.push_back("level_" + std::to_string(level_) + "/" + zoomName(zoom));
     return result;
 }
 
-std::string SampleStoreTiles::overviewPath() const
+std::string BundleTiles::overviewPath() const
 {
-    return "level_" + std::to_string(floor_.level) + ".png";
+    return "level_" + std::to_string(level_) + ".png";
 }
 
-Rect SampleStoreTiles::overviewPixels() const
+Rect BundleTiles::overviewPixels() const
 {
     const float zoom = zoomLevels_.empty() ? 1 : zoomLevels_.front();
-    return makeRect(0, 0, std::max(1, int(floor_.size.width / zoom)), std::max(1, int(floor_.size.height / zoom)));
+    return makeRect(0, 0, std::max(1, int(size_.width / zoom)), std::max(1, int(size_.height / zoom)));
 }
 
-bool SampleStoreTiles::write(const std::string& root, int threads, std::atomic<size_t>& written,
+bool BundleTiles::write(const std::string& root, int threads, std::atomic<size_t>& written,
     const std::function<void()>& afterEach, std::string* failedPath) const
 {
-    const SampleStoreDrawing drawing(floor_);
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
     std::mutex failureMutex;
@@ -88,7 +88,7 @@ bool SampleStoreTiles::write(const std::string& root, int threads, std::atomic<s
             for (size_t i = next++; i < tiles_.size() && !failed; i = next++) {
                 const Tile& tile = tiles_[i];
                 path = tile.path;
-                const auto image = drawing.render(tile.zoom, tile.pixels);
+                const auto image = picture_.render(tile.zoom, tile.pixels);
                 if (!image || !image->writePNG(root + "/" + tile.path))
                     return stop(tile.path);
                 ++written;

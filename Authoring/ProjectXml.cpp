@@ -1,4 +1,4 @@
-#include "SampleStoreProjectXml.h"
+#include "ProjectXml.h"
 
 #include "MapData/CMapMetadataParser.h"
 #include "MapData/MapTypes.h"
@@ -50,7 +50,7 @@ const char* typeName(int32_t type)
 
 class Writer {
 public:
-    explicit Writer(const SampleStoreLayout::Floor& floor)
+    explicit Writer(const BundlePlan::Floor& floor)
         : floor_(floor)
     {
     }
@@ -61,46 +61,46 @@ public:
             + "\"";
     }
 
-    std::string corners(const Rect& r) const
+    std::string points(const std::vector<Point>& outline) const
     {
         std::string out;
-        for (Point p : {Point{r.minX(), r.minY()}, Point{r.maxX(), r.minY()}, Point{r.maxX(), r.maxY()},
-                 Point{r.minX(), r.maxY()}})
+        for (Point p : outline)
             out += "        <point " + position(p) + "/>\n";
         return out;
     }
 
 private:
-    const SampleStoreLayout::Floor& floor_;
+    const BundlePlan::Floor& floor_;
 };
 
 } // namespace
 
-std::string SampleStoreProjectXml::xml(const SampleStoreLayout& layout)
+std::string ProjectXml::xml(const BundlePlan& plan)
 {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out += std::string("<") + kMapEntryMetadata + " version=\"2.0\">\n";
-    out += "  <storeid>" + std::to_string(layout.storeId()) + "</storeid>\n";
+    out += "  <storeid>" + std::to_string(plan.storeId) + "</storeid>\n";
     out += "  <geolocation>\n";
-    for (const auto& corner : layout.corners()) {
+    for (const auto& corner : plan.corners) {
         out += std::string("    <coordinate position=\"") + corner.position + "\" lat=\""
             + decimal(corner.latitude, 7) + "\" lng=\"" + decimal(corner.longitude, 7) + "\"/>\n";
     }
     out += "  </geolocation>\n";
     out += "  <floors>\n";
-    for (const auto& floor : layout.floors()) {
+    for (const auto& floor : plan.floors) {
         const Writer writer(floor);
         const std::string level = std::to_string(floor.level);
         out += "    <floor level=\"" + level + "\" name=\"" + escaped(floor.name) + "\">\n";
         out += "      <background-image width=\"" + decimal(floor.size.width, 0) + "\" height=\""
             + decimal(floor.size.height, 0) + "\">level_" + level + ".png</background-image>\n";
-        out += "      <north-orientation>" + decimal(layout.northOrientation(), 1) + "</north-orientation>\n";
-        out += "      <polygon type=\"generic-wall\">\n" + writer.corners(floor.outerWall) + "      </polygon>\n";
+        out += "      <north-orientation>" + decimal(plan.northOrientation, 1) + "</north-orientation>\n";
+        if (!floor.wall.empty())
+            out += "      <polygon type=\"generic-wall\">\n" + writer.points(floor.wall) + "      </polygon>\n";
         for (const auto& section : floor.sections) {
             out += "      <polygon type=\"sub-location\">\n";
             out += "        <locid>" + std::to_string(section.locationId) + "</locid>\n";
             out += "        <sublocid>" + std::to_string(section.subLocationId) + "</sublocid>\n";
-            out += writer.corners(section.rect);
+            out += writer.points(section.outline);
             out += "      </polygon>\n";
         }
         out += "      <control-points>\n";

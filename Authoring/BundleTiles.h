@@ -1,7 +1,7 @@
 #pragma once
 
+#include "FloorPicture.h"
 #include "Platform/Geometry.h"
-#include "SampleStoreLayout.h"
 
 #include <atomic>
 #include <functional>
@@ -14,7 +14,7 @@ namespace plexa::authoring {
 // its maxZoomLevel, as CMFloor derives them from the height), the 256-pixel tiles of
 // the floor scaled to 1/z, stored as "level_L/<z with one decimal>/x_y.png"; edge tiles
 // are smaller. Also the whole floor at its coarsest level as "level_L.png".
-class SampleStoreTiles {
+class BundleTiles {
 public:
     static constexpr int kTileSide = 256;
 
@@ -26,7 +26,8 @@ public:
         std::string path; // relative to the bundle root
     };
 
-    explicit SampleStoreTiles(const SampleStoreLayout::Floor& floor);
+    // Keeps a reference to the picture, which must outlive the pyramid.
+    BundleTiles(int32_t level, Size size, const FloorPicture& picture);
 
     // Coarsest level first.
     const std::vector<float>& zoomLevels() const { return zoomLevels_; }
@@ -47,7 +48,9 @@ public:
         const std::function<void()>& afterEach, std::string* failedPath) const;
 
 private:
-    const SampleStoreLayout::Floor& floor_;
+    int32_t level_;
+    Size size_;
+    const FloorPicture& picture_;
     std::vector<float> zoomLevels_;
     std::vector<Tile> tiles_;
 };
