@@ -6,9 +6,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config python3
   libexpat1-dev nlohmann-json3-dev zlib1g-dev libminizip-dev
-  libcairo2-dev libpango1.0-dev fonts-liberation2
+  libcairo2-dev libpango1.0-dev fonts-liberation2 fonts-dejavu-core fonts-wqy-microhei
   zip unzip
-  libboost-graph-dev libboost-dev python3-networkx
+  libboost-graph-dev libboost-dev python3-networkx python3-shapely
   libcurl4-openssl-dev libssl-dev uuid-dev openssl
   libsdl2-dev xvfb xauth xdotool imagemagick
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -2,9 +2,9 @@
 
 #include "CommandLine.h"
 #include "MapLoading.h"
+#include "ProgressLine.h"
 #include "SampleStore.h"
 
-#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <unistd.h>
@@ -20,35 +20,6 @@ int usage(const std::string& message)
     std::cerr << "plexa make-sample: " << message << "\n" << kUsage;
     return kExitUsage;
 }
-
-// Rewrites one line of stderr in place, at most a few hundred times a run.
-class ProgressLine {
-public:
-    void operator()(const authoring::SampleStoreProgress& progress)
-    {
-        const size_t step = std::max<size_t>(1, progress.tilesTotal / 200);
-        if (progress.floor == lastFloor_ && progress.tilesWritten != progress.tilesTotal
-            && progress.tilesWritten < lastShown_ + step)
-            return;
-        lastFloor_ = progress.floor;
-        lastShown_ = progress.tilesWritten;
-        std::fprintf(stderr, "\rfloor %d of %d, tiles %zu of %zu", progress.floor, progress.floors,
-            progress.tilesWritten, progress.tilesTotal);
-        std::fflush(stderr);
-        shown_ = true;
-    }
-
-    void finish() const
-    {
-        if (shown_)
-            std::fputc('\n', stderr);
-    }
-
-private:
-    int lastFloor_ = 0;
-    size_t lastShown_ = 0;
-    bool shown_ = false;
-};
 
 } // namespace
 

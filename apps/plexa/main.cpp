@@ -2,6 +2,7 @@
 
 #include "DemoCommand.h"
 #include "DumpCommand.h"
+#include "ImportCommand.h"
 #include "MakeSampleCommand.h"
 #include "MapLoading.h"
 #include "PlexaVersion.h"
@@ -50,6 +51,11 @@ commands:
                           the made-up products a product search answers for the synonyms
   make-sample OUT [--floors N] [--seed S] [--size WxH] [--zip]
                           write a sample store bundle (a folder, or a zip archive)
+  import IMDF OUT [--zip] [--language TAG] [--pixels-per-metre N] [--max-side PX] [--json]
+                          turn an IMDF venue (a zip archive or a folder) into a bundle: one
+                          floor per level ordinal, a section per room or shop, products.json
+                          with a place per destination and imdf-ids.json joining the ids;
+                          the plan is as fine as fits --max-side (8192), at most 20 px per metre
   request SERVICE [KEY=VALUE]... [--post] [--url BASE] [--timeout S] [--dry-run]
                           send one signed request to the store's web service (base URL:
                           --url, else $PLEXA_SERVICE_URL) and print the status and the body;
@@ -124,6 +130,8 @@ int main(int argc, char** argv)
             return plexa::tool::requestCommand(rest);
         if (command == "make-sample")
             return plexa::tool::makeSampleCommand(rest);
+        if (command == "import")
+            return plexa::tool::importCommand(rest);
         return usage("unknown command " + command);
     } catch (const std::exception& error) {
         std::cerr << "plexa: " << error.what() << "\n";
