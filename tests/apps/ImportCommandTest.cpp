@@ -1,0 +1,87 @@
+#include "Authoring/ImdfFixture.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace plexa::authoring {
+namespace {
+
+using namespace imdf_fixture;
+
+test::CommandResult plexa(const std::string& args, const test::TempDir& dir)
+{
+    return test::runCommand(std::string(PLEXA_TOOL_PATH) + " " + args + " 2>" + (dir / "stderr"));
+}
+
+std::string stderrOf(const test::TempDir& dir)
+{
+    std::ifstream in(dir / "stderr");
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(PlexaImport, ImportsAVenueTheOtherCommandsUse)
+{
+    test::TempDir dir;
+    Venue().write(dir, "venue");
+    const std::string archive = zipped(dir, "venue", false);
+    const auto run = plexa("import " + archive + " " + (dir / "store.zip") + " --zip --json --language en", dir);
+    ASSERT_EQ(run.exitCode, 0) << stderrOf(dir);
+    const auto summary = nlohmann::json::parse(run.out);
+    EXPECT_EQ(summary["floors"], 2);
+    EXPECT_EQ(summary["units"], 4);
+    EXPECT_EQ(summary["doors"], 1);
+    EXPECT_EQ(summary["sections"], 1);
+    EXPECT_EQ(summary["places"], 1);
+    EXPECT_EQ(summary["pixelsPerMetre"], 20);
+    EXPECT_EQ(summary["skipped"], nlohmann::json::array());
+
+    // Until walkways link them, validate names the unlinked entrance.
+    const auto validate = plexa("validate " + (dir / "store.zip") + " --json", dir);
+    EXPECT_EQ(validate.exitCode, 1);
+    const auto problems = nlohmann::json::parse(validate.out)["problems"];
+    EXPECT_TRUE(std::any_of(problems.begin(), problems.end(),
+        [](const auto& problem) { return problem["kind"] == "unlinked-entrance"; }))
+        << problems;
+    // The places of a folder bundle pin through render as a sample store's products do.
+    ASSERT_EQ(plexa("import " + (dir / "venue") + " " + (dir / "store"), dir).exitCode, 0) << stderrOf(dir);
+    const auto pins = plexa("render " + (dir / "store") + " --fit --products " + (dir / "store/products.json")
+            + " -o " + (dir / "pins.png"),
+        dir);
+    EXPECT_EQ(pins.exitCode, 0) << stderrOf(dir);
+}
+
+TEST(PlexaImport, RefusesWithOneLineAndTheExitCode)
+{
+    test::TempDir dir;
+    Venue().write(dir, "venue");
+    dir.write("text.txt", "not a venue");
+    struct Case {
+        std::string args;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"import " + (dir / "text.txt") + " " + (dir / "out"), 2, "not a zip archive nor a folder"},
+        {"import " + (dir / "venue") + " " + (dir / "venue"), 2, "not overwriting it"},
+        {"import " + (dir / "venue"), 64, "takes the IMDF archive"},
+        {"import " + (dir / "venue") + " " + (dir / "out") + " --max-side 10", 64, "--max-side must be from 256"},
+        {"import " + (dir / "venue") + " " + (dir / "out") + " --pixels-per-metre -1", 64, "--pixels-per-metre takes"},
+        {"import " + (dir / "venue") + " " + (dir / "out") + " --frobnicate", 64, "unknown option --frobnicate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const auto run = plexa(c.args, dir);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        const std::string err = stderrOf(dir);
+        EXPECT_EQ(err.rfind("plexa import: ", 0), 0u) << err;
+        EXPECT_NE(err.substr(0, err.find('\n')).find(c.message), std::string::npos) << err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+    }
+}
+
+} // namespace
+} // namespace plexa::authoring
