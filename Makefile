@@ -47,6 +47,7 @@ bench: deps
 	build/bench/bench/tour_benchmark
 	@test -d build/bench/store-large || build/bench/apps/plexa/plexa make-sample build/bench/store-large --floors 6 --size 16384x12288
 	build/bench/bench/scale_benchmark build/bench/store-default build/bench/store-large
+	build/bench/bench/import_benchmark build/bench/import-benchmark
 
 # Redraws the images in Resources; the same sources give the same bytes.
 resources: deps

@@ -160,7 +160,7 @@ bool writePlan(const std::string& target, const std::string& parent, const std::
         if (progress)
             progress(report);
     }
-    if (!write("project.xml", ProjectXml::xml(plan)))
+    if (!plan.floors.empty() && !write("project.xml", ProjectXml::xml(plan)))
         return false;
     for (const auto& [file, bytes] : plan.files) {
         if (!write(file, bytes))
@@ -245,6 +245,14 @@ bool BundleWriter::write(const std::string& out, const BundlePlan& plan, bool zi
     } catch (const std::exception& exception) {
         return fail(error, std::string("cannot write the bundle: ") + exception.what());
     }
+}
+
+bool BundleWriter::writeFiles(const std::string& out, const std::vector<std::pair<std::string, std::string>>& files,
+    bool zip, std::string* error)
+{
+    BundlePlan plan;
+    plan.files = files;
+    return write(out, plan, zip, {}, error);
 }
 
 } // namespace plexa::authoring

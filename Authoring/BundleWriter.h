@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace plexa::authoring {
 
@@ -32,6 +34,11 @@ public:
     // throws.
     static bool write(const std::string& out, const BundlePlan& plan, bool zip,
         const std::function<void(const Progress&)>& progress, std::string* error);
+
+    // Plain files at the root of a folder or an archive, no bundle: the IMDF archives
+    // the tools write are put in place with the same care.
+    static bool writeFiles(const std::string& out, const std::vector<std::pair<std::string, std::string>>& files,
+        bool zip, std::string* error);
 };
 
 } // namespace plexa::authoring

@@ -151,18 +151,6 @@ Point point(const XY& xy)
     return {xy.x(), xy.y()};
 }
 
-// Where a unit's name and entrance-of-last-resort go: its display point when that lies
-// in it, else a point surely inside its largest part.
-XY inside(const ImdfVenue::Unit& unit, const MultiPolygon& shape, const Projector& projector)
-{
-    if (unit.displayPoint) {
-        const XY at = projector.xy(*unit.displayPoint);
-        if (bg::covered_by(at, shape))
-            return at;
-    }
-    return bg::return_point_on_surface(largest(shape));
-}
-
 // The room a name has around `at` within the unit's box, kept off the walls.
 Size labelRoom(const Rect& box, Point at)
 {
@@ -184,200 +172,255 @@ struct Section {
     std::vector<std::pair<Point, int32_t>> entrances; // where and the point's id
 };
 
-} // namespace
-
-VenuePlan::VenuePlan(const ImdfVenue& venue, const VenueProjection& projection)
-{
-    const Projector projector(projection);
-    const double ppm = projection.pixelsPerMetre();
-    const Size size{double(projection.width()), double(projection.height())};
-    auto skip = [&](const std::string& id, const std::string& message) { summary_.skipped.push_back({id, message}); };
+// The plan made step by step; each step reads what the ones before left.
+class Builder {
+public:
+    Builder(const ImdfVenue& venue, const VenueProjection& projection, BundlePlan& bundle, VenuePlan::Summary& summary)
+        : venue_(venue)
+        , projection_(projection)
+        , projector_(projection)
+        , bundle_(bundle)
+        , summary_(summary)
+    {
+    }
 
     // Storeys: levels sharing an ordinal are drawn together.
-    std::map<int, std::vector<const ImdfVenue::Level*>> storeys;
-    for (const ImdfVenue::Level* level : byId(venue.levels))
-        storeys[level->ordinal].push_back(level);
-    std::map<std::string, size_t> floorOfLevel;
-    for (const auto& [ordinal, levels] : storeys) {
-        BundlePlan::Floor& floor = bundle_.floors.emplace_back();
-        floor.level = int32_t(bundle_.floors.size());
-        floor.size = size;
-        for (const ImdfVenue::Level* level : levels) {
-            floorOfLevel[level->id] = bundle_.floors.size() - 1;
+    void floors()
+    {
+        std::map<int, std::vector<const ImdfVenue::Level*>> storeys;
+        for (const ImdfVenue::Level* level : byId(venue_.levels))
+            storeys[level->ordinal].push_back(level);
+        const Size size{double(projection_.width()), double(projection_.height())};
+        for (const auto& [ordinal, levels] : storeys) {
+            BundlePlan::Floor& floor = bundle_.floors.emplace_back();
+            floor.level = int32_t(bundle_.floors.size());
+            floor.size = size;
+            const auto drawing = std::make_shared<VenueDrawing>(size, projection_.pixelsPerMetre());
+            floor.picture = drawing;
+            drawings_.push_back(drawing);
+            for (const ImdfVenue::Level* level : levels) {
+                floorOfLevel_[level->id] = bundle_.floors.size() - 1;
+                ids_["levels"][level->id] = {{"floor", floor.level}};
+                if (floor.name.empty())
+                    floor.name = !level->shortName.empty() ? level->shortName : level->name;
+                if (!level->outline.empty())
+                    drawing->addLevel(shapeOf(projector_.pixels(level->outline)));
+            }
             if (floor.name.empty())
-                floor.name = !level->shortName.empty() ? level->shortName : level->name;
+                floor.name = "Level " + std::to_string(ordinal);
         }
-        if (floor.name.empty())
-            floor.name = "Level " + std::to_string(ordinal);
-    }
-
-    std::map<std::string, const ImdfVenue::Unit*> unitOfAnchor;
-    std::map<std::string, const ImdfVenue::Unit*> units;
-    for (const auto& unit : venue.units)
-        units[unit.id] = &unit;
-    for (const auto& anchor : venue.anchors) {
-        if (const auto unit = units.find(anchor.unitId); unit != units.end())
-            unitOfAnchor[anchor.id] = unit->second;
-    }
-    std::map<std::string, std::vector<const ImdfVenue::Occupant*>> occupantsOfUnit;
-    for (const ImdfVenue::Occupant* occupant : byId(venue.occupants)) {
-        const auto unit = unitOfAnchor.find(occupant->anchorId);
-        if (unit == unitOfAnchor.end())
-            skip(occupant->id, "occupant '" + occupant->name + "' has no anchor in a unit; left out");
-        else
-            occupantsOfUnit[unit->second->id].push_back(occupant);
-    }
-
-    Json ids = {{"levels", Json::object()}, {"units", Json::object()}, {"openings", Json::object()},
-        {"occupants", Json::object()}};
-    for (const auto& [id, floor] : floorOfLevel)
-        ids["levels"][id] = {{"floor", bundle_.floors[floor].level}};
-
-    std::vector<std::shared_ptr<VenueDrawing>> drawings;
-    // Filled before anything points into it.
-    std::vector<std::vector<PlacedUnit>> floorUnits(bundle_.floors.size());
-    for (const ImdfVenue::Unit* unit : byId(venue.units))
-        floorUnits[floorOfLevel.at(unit->levelId)].push_back({unit, projector.pixels(unit->outline), {}});
-    for (size_t i = 0; i < bundle_.floors.size(); ++i)
-        drawings.push_back(std::make_shared<VenueDrawing>(size, ppm));
-    for (const ImdfVenue::Level* level : byId(venue.levels)) {
-        if (!level->outline.empty())
-            drawings[floorOfLevel[level->id]]->addLevel(shapeOf(projector.pixels(level->outline)));
+        units_.resize(bundle_.floors.size());
+        sections_.resize(bundle_.floors.size());
     }
 
     // Units: drawn, named and, where they are destinations, made sections.
-    std::vector<std::vector<Section>> sections(bundle_.floors.size());
-    std::map<std::string, int> kindCounts;
-    int32_t nextSection = 1;
-    for (size_t floor = 0; floor < floorUnits.size(); ++floor) {
-      for (PlacedUnit& placed : floorUnits[floor]) {
-        const ImdfVenue::Unit* unit = placed.unit;
-        const MultiPolygon& shape = placed.shape;
-        placed.box = boxOf(shape);
-        const auto& occupants = occupantsOfUnit[unit->id];
-        const Kind kind = VenueDrawing::unitKind(unit->category, !occupants.empty());
-        drawings[floor]->addUnit({shapeOf(shape), kind});
-        ++summary_.units;
-        Json& unitIds = ids["units"][unit->id] = {{"floor", bundle_.floors[floor].level}, {"section", nullptr}};
-
-        std::string title = !occupants.empty() ? occupants.front()->name : unit->name;
-        if (isDestination(kind)) {
-            if (title.empty())
-                title = kindName(unit->category) + " " + std::to_string(++kindCounts[kindName(unit->category)]);
-            const int32_t number = nextSection++;
-            BundlePlan::Section section{{}, number, number, number};
-            const auto& outer = largest(shape).outer();
-            for (size_t i = 0; i + 1 < outer.size(); ++i) // the ring without its closing point
-                section.outline.push_back(point(outer[i]));
-            bundle_.floors[floor].sections.push_back(std::move(section));
-            sections[floor].push_back({&placed, title, occupants, {}});
-            unitIds["section"] = {{"locid", number}, {"sublocid", number}, {"mapid", number}};
-        } else if (!occupants.empty()) {
-            for (const auto* occupant : occupants)
-                skip(occupant->id, "occupant '" + occupant->name + "' is in a " + unit->category
-                        + " unit, which is no destination; left out");
+    void units()
+    {
+        const auto occupied = occupantsOfUnits();
+        for (const ImdfVenue::Unit* unit : byId(venue_.units)) {
+            MultiPolygon shape = projector_.pixels(unit->outline);
+            const Rect box = boxOf(shape);
+            units_[floorOfLevel_.at(unit->levelId)].push_back({unit, std::move(shape), box});
         }
-        const std::string label = !occupants.empty() || !unit->name.empty() ? title : kindLabel(kind);
-        const XY at = inside(*unit, shape, projector);
-        if (!label.empty())
-            drawings[floor]->addLabel({label, point(at), labelRoom(placed.box, point(at))});
-      }
-    }
-    for (const ImdfVenue::Fixture* fixture : byId(venue.fixtures)) {
-        drawings[floorOfLevel.at(fixture->levelId)]->addFixture(
-            {shapeOf(projector.pixels(fixture->outline)), VenueDrawing::fixtureKind(fixture->category)});
+        std::map<std::string, int> kindCounts;
+        for (size_t floor = 0; floor < units_.size(); ++floor) {
+            for (const PlacedUnit& placed : units_[floor]) {
+                const ImdfVenue::Unit& unit = *placed.unit;
+                const auto found = occupied.find(unit.id);
+                const auto occupants = found == occupied.end() ? std::vector<const ImdfVenue::Occupant*>{} : found->second;
+                const Kind kind = VenueDrawing::unitKind(unit.category, !occupants.empty());
+                drawings_[floor]->addUnit({shapeOf(placed.shape), kind});
+                ++summary_.units;
+                Json& ids = ids_["units"][unit.id] = {{"floor", bundle_.floors[floor].level}, {"section", nullptr}};
+
+                std::string title = !occupants.empty() ? occupants.front()->name : unit.name;
+                if (isDestination(kind)) {
+                    if (title.empty())
+                        title = kindName(unit.category) + " " + std::to_string(++kindCounts[kindName(unit.category)]);
+                    const int32_t number = int32_t(++summary_.sections);
+                    BundlePlan::Section section{{}, number, number, number};
+                    const auto& outer = largest(placed.shape).outer();
+                    for (size_t i = 0; i + 1 < outer.size(); ++i) // the ring without its closing point
+                        section.outline.push_back(point(outer[i]));
+                    bundle_.floors[floor].sections.push_back(std::move(section));
+                    sections_[floor].push_back({&placed, title, occupants, {}});
+                    ids["section"] = {{"locid", number}, {"sublocid", number}, {"mapid", number}};
+                } else {
+                    for (const auto* occupant : occupants)
+                        skip(occupant->id, "occupant '" + occupant->name + "' is in a " + unit.category
+                                + " unit, which is no destination; left out");
+                }
+                const std::string label = !occupants.empty() || !unit.name.empty() ? title : kindLabel(kind);
+                const Point at = point(inside(unit, placed.shape));
+                if (!label.empty())
+                    drawings_[floor]->addLabel({label, at, labelRoom(placed.box, at)});
+            }
+        }
+        for (const ImdfVenue::Fixture* fixture : byId(venue_.fixtures)) {
+            drawings_[floorOfLevel_.at(fixture->levelId)]->addFixture(
+                {shapeOf(projector_.pixels(fixture->outline)), VenueDrawing::fixtureKind(fixture->category)});
+        }
     }
 
     // Openings: a door of every unit whose outline they lie on, an entrance of every
     // section among those.
-    int32_t nextPoint = 1;
-    const double reach = kDoorReachMetres * ppm;
-    for (const ImdfVenue::Opening* opening : byId(venue.openings)) {
-        const size_t floor = floorOfLevel.at(opening->levelId);
-        const std::vector<Point> line = projector.line(opening->line);
-        const Point door{(line.front().x + line.back().x) / 2, (line.front().y + line.back().y) / 2};
-        const XY middle{door.x, door.y};
-        std::vector<const PlacedUnit*> joined;
-        for (const PlacedUnit& placed : floorUnits[floor]) {
-            if (placed.box.insetBy(-reach, -reach).contains(door) && bg::distance(middle, placed.shape) <= reach)
-                joined.push_back(&placed);
-        }
-        if (joined.empty()) {
-            skip(opening->id, "opening touches no unit; left out");
-            continue;
-        }
-        drawings[floor]->addDoor({line});
-        ++summary_.doors;
-        Json points = Json::array();
-        for (size_t i = 0; i < sections[floor].size(); ++i) {
-            Section& section = sections[floor][i];
-            if (std::find(joined.begin(), joined.end(), section.placed) == joined.end())
+    void doors()
+    {
+        const double reach = VenuePlan::kDoorReachMetres * projection_.pixelsPerMetre();
+        for (const ImdfVenue::Opening* opening : byId(venue_.openings)) {
+            const size_t floor = floorOfLevel_.at(opening->levelId);
+            const std::vector<Point> line = projector_.line(opening->line);
+            const Point door{(line.front().x + line.back().x) / 2, (line.front().y + line.back().y) / 2};
+            // Both ends on the unit's outline (or in it): a door beside a room's corner is
+            // not one of that room's.
+            const XY ends[] = {{line.front().x, line.front().y}, {line.back().x, line.back().y}};
+            std::vector<const PlacedUnit*> joined;
+            for (const PlacedUnit& placed : units_[floor]) {
+                if (placed.box.insetBy(-reach, -reach).contains(door) && bg::distance(ends[0], placed.shape) <= reach
+                    && bg::distance(ends[1], placed.shape) <= reach)
+                    joined.push_back(&placed);
+            }
+            if (joined.empty()) {
+                skip(opening->id, "opening touches no unit; left out");
                 continue;
-            section.entrances.emplace_back(door, nextPoint);
-            points.push_back(nextPoint++);
+            }
+            drawings_[floor]->addDoor({line});
+            ++summary_.doors;
+            Json points = Json::array();
+            for (Section& section : sections_[floor]) {
+                if (std::find(joined.begin(), joined.end(), section.placed) != joined.end()) {
+                    section.entrances.emplace_back(door, nextPoint_);
+                    points.push_back(nextPoint_++);
+                }
+            }
+            ids_["openings"][opening->id] = {{"floor", bundle_.floors[floor].level}, {"controlPoints", points}};
         }
-        ids["openings"][opening->id] = {{"floor", bundle_.floors[floor].level}, {"controlPoints", points}};
     }
 
-    // Entrances, in section order, and places.
-    Json places = Json::array();
-    for (size_t floor = 0; floor < bundle_.floors.size(); ++floor) {
-        auto& out = bundle_.floors[floor];
-        for (size_t i = 0; i < sections[floor].size(); ++i) {
-            Section& section = sections[floor][i];
-            const BundlePlan::Section& numbers = out.sections[i];
-            const ImdfVenue::Unit& unit = *section.placed->unit;
-            if (section.entrances.empty()) {
-                skip(unit.id, "unit has no opening; its entrance is at its display point");
-                section.entrances.emplace_back(point(inside(unit, section.placed->shape, projector)), nextPoint++);
+    // Entrances, in section order, and a place per destination.
+    void entrancesAndPlaces()
+    {
+        for (size_t floor = 0; floor < bundle_.floors.size(); ++floor) {
+            BundlePlan::Floor& out = bundle_.floors[floor];
+            for (size_t i = 0; i < sections_[floor].size(); ++i) {
+                Section& section = sections_[floor][i];
+                const ImdfVenue::Unit& unit = *section.placed->unit;
+                if (section.entrances.empty()) {
+                    skip(unit.id, "unit has no opening; its entrance is at its display point");
+                    section.entrances.emplace_back(point(inside(unit, section.placed->shape)), nextPoint_++);
+                }
+                for (const auto& [position, pointId] : section.entrances) {
+                    BundlePlan::ControlPoint entrance;
+                    entrance.id = pointId;
+                    entrance.position = position;
+                    entrance.type = MPointTypeSubLocEntrance;
+                    entrance.section = int(i);
+                    out.controlPoints.push_back(std::move(entrance));
+                }
+                const BundlePlan::Section& numbers = out.sections[i];
+                const Json where = {{"sublocation", numbers.subLocationId}, {"location", numbers.locationId},
+                    {"maplocation", numbers.mapLocationId}, {"title", section.title}};
+                if (section.occupants.empty())
+                    addPlace(section.title, where);
+                for (const auto* occupant : section.occupants) {
+                    addPlace(occupant->name.empty() ? section.title : occupant->name, where);
+                    ids_["occupants"][occupant->id] = {{"floor", out.level}, {"unit", unit.id},
+                        {"section", ids_["units"][unit.id]["section"]}};
+                }
             }
-            for (const auto& [position, pointId] : section.entrances) {
-                BundlePlan::ControlPoint entrance;
-                entrance.id = pointId;
-                entrance.position = position;
-                entrance.type = MPointTypeSubLocEntrance;
-                entrance.section = int(i);
-                out.controlPoints.push_back(std::move(entrance));
-            }
-            const Json where = {{"sublocation", numbers.subLocationId}, {"location", numbers.locationId},
-                {"maplocation", numbers.mapLocationId}, {"title", section.title}};
-            auto addPlace = [&](const std::string& name) {
-                places.push_back({{"id", int(places.size()) + 1}, {"name", name}, {"checked", false},
-                    {"sections", Json::array({where})}});
-            };
-            if (section.occupants.empty())
-                addPlace(section.title);
-            for (const auto* occupant : section.occupants) {
-                addPlace(occupant->name.empty() ? section.title : occupant->name);
-                ids["occupants"][occupant->id] = {{"floor", out.level}, {"unit", unit.id},
-                    {"section", ids["units"][unit.id]["section"]}};
-            }
+            std::sort(out.controlPoints.begin(), out.controlPoints.end(),
+                [](const auto& a, const auto& b) { return a.id < b.id; });
         }
-        std::sort(out.controlPoints.begin(), out.controlPoints.end(),
-            [](const auto& a, const auto& b) { return a.id < b.id; });
-        out.picture = drawings[floor];
+        summary_.places = int(places_.size());
     }
 
-    // A four-digit store id, as the sample stores have, that stays with the venue.
-    uint32_t hash = 2166136261u;
-    for (const auto& [id, floor] : floorOfLevel) {
-        for (unsigned char c : id)
-            hash = (hash ^ c) * 16777619u;
+    // The store's id and corners, and the files beside project.xml.
+    void store()
+    {
+        // A four-digit store id, as the sample stores have, that stays with the venue.
+        uint32_t hash = 2166136261u;
+        for (const auto& [id, floor] : floorOfLevel_) {
+            for (unsigned char c : id)
+                hash = (hash ^ c) * 16777619u;
+        }
+        bundle_.storeId = int32_t(1000 + hash % 9000);
+        bundle_.northOrientation = 0;
+        const auto corners = projection_.corners();
+        const char* names[] = {"lt", "rt", "lb", "rb"};
+        for (size_t i = 0; i < corners.size(); ++i)
+            bundle_.corners.push_back({names[i], corners[i].latitude, corners[i].longitude});
+
+        auto dump = [](const Json& json) { return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n"; };
+        bundle_.files.emplace_back("products.json", dump(Json{{"products", places_}}));
+        bundle_.files.emplace_back("imdf-ids.json", dump(ids_));
+        summary_.floors = int(bundle_.floors.size());
     }
-    bundle_.storeId = int32_t(1000 + hash % 9000);
-    bundle_.northOrientation = 0;
-    const auto corners = projection.corners();
-    const char* names[] = {"lt", "rt", "lb", "rb"};
-    for (size_t i = 0; i < corners.size(); ++i)
-        bundle_.corners.push_back({names[i], corners[i].latitude, corners[i].longitude});
 
-    auto dump = [](const Json& json) { return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n"; };
-    bundle_.files.emplace_back("products.json", dump(Json{{"products", places}}));
-    bundle_.files.emplace_back("imdf-ids.json", dump(ids));
+private:
+    void skip(const std::string& id, const std::string& message) { summary_.skipped.push_back({id, message}); }
 
-    summary_.floors = int(bundle_.floors.size());
-    summary_.sections = nextSection - 1;
-    summary_.places = int(places.size());
+    std::map<std::string, std::vector<const ImdfVenue::Occupant*>> occupantsOfUnits()
+    {
+        std::map<std::string, std::string> unitOfAnchor;
+        for (const auto& anchor : venue_.anchors)
+            unitOfAnchor[anchor.id] = anchor.unitId;
+        std::map<std::string, const ImdfVenue::Unit*> units;
+        for (const auto& unit : venue_.units)
+            units[unit.id] = &unit;
+        std::map<std::string, std::vector<const ImdfVenue::Occupant*>> occupied;
+        for (const ImdfVenue::Occupant* occupant : byId(venue_.occupants)) {
+            const auto anchor = unitOfAnchor.find(occupant->anchorId);
+            if (anchor == unitOfAnchor.end() || !units.count(anchor->second))
+                skip(occupant->id, "occupant '" + occupant->name + "' has no anchor in a unit; left out");
+            else
+                occupied[anchor->second].push_back(occupant);
+        }
+        return occupied;
+    }
+
+    // Where a unit's name and entrance-of-last-resort go: its display point when that
+    // lies in it, else a point surely inside its largest part.
+    XY inside(const ImdfVenue::Unit& unit, const MultiPolygon& shape) const
+    {
+        if (unit.displayPoint) {
+            const XY at = projector_.xy(*unit.displayPoint);
+            if (bg::covered_by(at, shape))
+                return at;
+        }
+        return bg::return_point_on_surface(largest(shape));
+    }
+
+    void addPlace(const std::string& name, const Json& where)
+    {
+        places_.push_back({{"id", int(places_.size()) + 1}, {"name", name}, {"checked", false},
+            {"sections", Json::array({where})}});
+    }
+
+    const ImdfVenue& venue_;
+    const VenueProjection& projection_;
+    const Projector projector_;
+    BundlePlan& bundle_;
+    VenuePlan::Summary& summary_;
+    std::map<std::string, size_t> floorOfLevel_;
+    std::vector<std::shared_ptr<VenueDrawing>> drawings_;
+    std::vector<std::vector<PlacedUnit>> units_;  // per floor; filled before anything points into it
+    std::vector<std::vector<Section>> sections_; // per floor
+    int32_t nextPoint_ = 1;
+    Json ids_ = {{"levels", Json::object()}, {"units", Json::object()}, {"openings", Json::object()},
+        {"occupants", Json::object()}};
+    Json places_ = Json::array();
+};
+
+} // namespace
+
+VenuePlan::VenuePlan(const ImdfVenue& venue, const VenueProjection& projection)
+{
+    Builder builder(venue, projection, bundle_, summary_);
+    builder.floors();
+    builder.units();
+    builder.doors();
+    builder.entrancesAndPlaces();
+    builder.store();
 }
 
 } // namespace plexa::authoring

@@ -1,6 +1,7 @@
 #include "MakeSampleCommand.h"
 
 #include "CommandLine.h"
+#include "ImdfWriter.h"
 #include "MapLoading.h"
 #include "ProgressLine.h"
 #include "SampleStore.h"
@@ -13,7 +14,7 @@ namespace plexa::tool {
 namespace {
 
 constexpr const char* kUsage
-    = "usage: plexa make-sample OUT [--floors N] [--seed S] [--size WxH] [--zip]\n";
+    = "usage: plexa make-sample OUT [--floors N] [--seed S] [--size WxH] [--zip] [--imdf]\n";
 
 int usage(const std::string& message)
 {
@@ -27,6 +28,7 @@ int makeSampleCommand(const std::vector<std::string>& args)
 {
     authoring::SampleStoreOptions options;
     std::optional<std::string> out;
+    bool imdf = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool takesValue = arg == "--floors" || arg == "--seed" || arg == "--size";
@@ -52,6 +54,8 @@ int makeSampleCommand(const std::vector<std::string>& args)
             options.height = pixels->second;
         } else if (arg == "--zip") {
             options.zip = true;
+        } else if (arg == "--imdf") {
+            imdf = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             return usage("unknown option " + arg);
         } else if (out) {
@@ -65,11 +69,21 @@ int makeSampleCommand(const std::vector<std::string>& args)
     if (const std::string problem = sampleStoreOptionsProblem(options); !problem.empty())
         return usage(problem);
 
+    std::string error;
+    if (imdf) {
+        const authoring::SampleStoreLayout layout(options.floors, options.seed,
+            Size{double(options.width), double(options.height)});
+        if (!authoring::BundleWriter::writeFiles(*out, authoring::ImdfWriter::sampleStore(layout), options.zip, &error)) {
+            std::cerr << "plexa make-sample: " << error << "\n";
+            return kExitUnreadable;
+        }
+        return kExitOk;
+    }
+
     ProgressLine line;
     std::function<void(const authoring::SampleStoreProgress&)> progress;
     if (isatty(STDERR_FILENO))
         progress = [&line](const authoring::SampleStoreProgress& p) { line(p); };
-    std::string error;
     const bool written = authoring::writeSampleStore(*out, options, progress, &error);
     line.finish();
     if (!written) {

@@ -49,8 +49,9 @@ commands:
                           route on every floor, a callout and a tap-built route in OUT (demo)
   sample-products SYNONYMS.json STORE_ID
                           the made-up products a product search answers for the synonyms
-  make-sample OUT [--floors N] [--seed S] [--size WxH] [--zip]
-                          write a sample store bundle (a folder, or a zip archive)
+  make-sample OUT [--floors N] [--seed S] [--size WxH] [--zip] [--imdf]
+                          write a sample store bundle (a folder, or a zip archive); with
+                          --imdf the same store as an IMDF venue instead
   import IMDF OUT [--zip] [--language TAG] [--pixels-per-metre N] [--max-side PX] [--json]
                           turn an IMDF venue (a zip archive or a folder) into a bundle: one
                           floor per level ordinal, a section per room or shop, products.json

@@ -54,6 +54,23 @@ TEST(PlexaImport, ImportsAVenueTheOtherCommandsUse)
     EXPECT_EQ(pins.exitCode, 0) << stderrOf(dir);
 }
 
+TEST(PlexaImport, ImportsTheSampleStoreItWroteAsIMDF)
+{
+    test::TempDir dir;
+    const std::string archive = dir / "sample.zip";
+    ASSERT_EQ(plexa("make-sample " + archive + " --imdf --zip --floors 2 --size 800x600", dir).exitCode, 0)
+        << stderrOf(dir);
+    const auto run = plexa("import " + archive + " " + (dir / "store") + " --json", dir);
+    ASSERT_EQ(run.exitCode, 0) << stderrOf(dir);
+    const auto summary = nlohmann::json::parse(run.out);
+    EXPECT_EQ(summary["floors"], 2);
+    EXPECT_GT(summary["sections"].get<int>(), 10);
+    EXPECT_EQ(summary["skipped"], nlohmann::json::array());
+    // The archive is refused as a bundle, and a bundle as an archive: clear, not a crash.
+    EXPECT_EQ(plexa("import " + (dir / "store") + " " + (dir / "again"), dir).exitCode, 2);
+    EXPECT_NE(stderrOf(dir).find("no manifest.json"), std::string::npos) << stderrOf(dir);
+}
+
 TEST(PlexaImport, RefusesWithOneLineAndTheExitCode)
 {
     test::TempDir dir;
