@@ -280,6 +280,27 @@ private:
         return line;
     }
 
+    // The faults drawing tools leave that have one plain reading: spikes, repeated
+    // points, and parts of a MultiPolygon that overlap (merged). None when a part stays
+    // invalid, as a ring crossing itself does.
+    static std::optional<MultiPolygon> repaired(const MultiPolygon& outline)
+    {
+        MultiPolygon result;
+        for (Polygon part : outline) {
+            bg::unique(part);
+            bg::remove_spikes(part);
+            bg::correct(part);
+            if (!bg::is_valid(part))
+                return std::nullopt;
+            MultiPolygon merged;
+            bg::union_(result, part, merged);
+            result = std::move(merged);
+        }
+        if (!bg::is_valid(result))
+            return std::nullopt;
+        return result;
+    }
+
     // A Polygon or MultiPolygon, mended where rings are open or wound the wrong way;
     // none (said why, ending with `left`: what becomes of the feature) for another
     // geometry or an outline that stays invalid.
@@ -321,8 +342,13 @@ private:
         bg::correct(outline);
         std::string why;
         if (!bg::is_valid(outline, why)) {
-            warn(id, "an outline that is not valid (" + why + "): " + left);
-            return std::nullopt;
+            if (auto mendedOutline = repaired(outline)) {
+                warn(id, "an outline that is not valid (" + why + "): repaired");
+                outline = std::move(*mendedOutline);
+            } else {
+                warn(id, "an outline that is not valid (" + why + "): " + left);
+                return std::nullopt;
+            }
         }
         if (!(bg::area(outline) > 0)) {
             warn(id, "an outline without area: " + left);

@@ -16,8 +16,9 @@
 // wider than kMaxVenueMetres, no unit on any level. Skipped or mended, each with a
 // Problem naming the feature: a feature whose level_id names no level, geometry of the
 // wrong type or without area, an unknown unit category (read as "unspecified"), a ring
-// not closed or wound the wrong way (mended), a self-intersecting outline, a later
-// feature with an id already read (the first wins).
+// not closed or wound the wrong way (mended), an invalid outline (spikes and overlapping
+// parts repaired; a ring crossing itself skipped), a later feature with an id already
+// read (the first wins).
 //
 // Archives are extracted with ZipArchive, so nothing is written outside a temporary
 // folder of the reader's own, removed afterwards. Files larger than kMaxFileBytes are

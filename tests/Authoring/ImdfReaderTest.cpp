@@ -125,12 +125,18 @@ TEST(ImdfReader, SkipsOrMendsWhatItCanAndSaysSo)
     json open = rectangle(20, 10, 30, 20);
     open["coordinates"][0].erase(open["coordinates"][0].size() - 1);
     const json bowTie = {{"type", "Polygon"}, {"coordinates", {{at(0, 30), at(10, 40), at(10, 30), at(0, 40), at(0, 30)}}}};
+    const json spike = {{"type", "Polygon"},
+        {"coordinates", {{at(40, 30), at(50, 30), at(50, 40), at(50, 45), at(50, 40), at(40, 40), at(40, 30)}}}};
+    const json overlapping = {{"type", "MultiPolygon"},
+        {"coordinates", {rectangle(60, 30, 70, 40)["coordinates"], rectangle(65, 30, 75, 40)["coordinates"]}}};
     venue.units.push_back(unit("lost", rectangle(0, 30, 5, 35), "room", "L9"));
     venue.units.push_back(unit("point", {{"type", "Point"}, {"coordinates", at(1, 1)}}));
     venue.units.push_back(unit("odd", rectangle(0, 30, 5, 35), "ballroom"));
     venue.units.push_back(unit("cw", clockwise));
     venue.units.push_back(unit("open", open));
     venue.units.push_back(unit("bowtie", bowTie));
+    venue.units.push_back(unit("spike", spike));
+    venue.units.push_back(unit("overlapping", overlapping));
     venue.units.push_back(unit("shop0", rectangle(0, 30, 5, 35), "kitchen"));
     venue.openings.push_back(feature("door9", "opening", {{"type", "Point"}, {"coordinates", at(1, 1)}}, {{"level_id", "L0"}}));
 
@@ -150,6 +156,8 @@ TEST(ImdfReader, SkipsOrMendsWhatItCanAndSaysSo)
         {"cw", "a ring not closed or wound the wrong way: mended", true},
         {"open", "a ring not closed or wound the wrong way: mended", true},
         {"bowtie", "an outline that is not valid", false},
+        {"spike", "Geometry has spikes", true},
+        {"overlapping", "): repaired", true},
         {"shop0", "an id read before: skipped (the first wins)", true},
         {"door9", "geometry is not a LineString of two points or more: skipped", false},
     };
@@ -172,6 +180,10 @@ TEST(ImdfReader, SkipsOrMendsWhatItCanAndSaysSo)
     EXPECT_EQ(find("odd").category, "unspecified");
     EXPECT_GT(boost::geometry::area(find("cw").outline), 0);
     EXPECT_NEAR(boost::geometry::area(find("open").outline), boost::geometry::area(find("cw").outline), 1e-15);
+    // Repaired outlines cover what was drawn: the spike gone, the overlapping parts one.
+    EXPECT_NEAR(boost::geometry::area(find("spike").outline), boost::geometry::area(find("cw").outline), 1e-15);
+    EXPECT_EQ(find("overlapping").outline.size(), 1u);
+    EXPECT_NEAR(boost::geometry::area(find("overlapping").outline), 1.5 * boost::geometry::area(find("cw").outline), 1e-15);
 }
 
 } // namespace
