@@ -200,6 +200,7 @@ TEST(VenueImport, DrawsUnitsByKindWallsAndDoorGaps)
         const char* what;
         double east, north;
         Color expected;
+        int floor = 1;
     };
     using Kind = VenueDrawing::Kind;
     const Probe probes[] = {
@@ -210,12 +211,14 @@ TEST(VenueImport, DrawsUnitsByKindWallsAndDoorGaps)
         {"the wall between shop and walkway", 8.5, 10, VenueDrawing::kWall},
         {"the door gap in that wall", 5, 10, VenueDrawing::kDoorway},
         {"the ground outside", 45, 10, VenueDrawing::kGround},
+        {"the classroom on the roof", 12, 12, VenueDrawing::fill(Kind::Room), 3},
+        {"the hole in it, bare floor", 6.5, 6.5, VenueDrawing::kLevel, 3},
     };
     for (const Probe& probe : probes) {
         SCOPED_TRACE(probe.what);
         const Point at = planPixel(probe.east, probe.north);
-        const auto tile = Image::imageWithContentsOfFile(dir / ("out/level_1/1.0/" + std::to_string(int(at.x) / 256)
-            + "_" + std::to_string(int(at.y) / 256) + ".png"));
+        const auto tile = Image::imageWithContentsOfFile(dir / ("out/level_" + std::to_string(probe.floor) + "/1.0/"
+            + std::to_string(int(at.x) / 256) + "_" + std::to_string(int(at.y) / 256) + ".png"));
         ASSERT_TRUE(tile);
         const Color color = tile->colorAt(int(at.x) % 256, int(at.y) % 256);
         EXPECT_NEAR(color.red, probe.expected.red, 0.01);
