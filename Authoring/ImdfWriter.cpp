@@ -117,20 +117,60 @@ std::pair<Point, Point> across(const Rect& gap)
     return {{gap.midX(), gap.minY()}, {gap.midX(), gap.maxY()}};
 }
 
-// A door in the section's wall facing the aisle, centred where its entrance stands.
-std::pair<Point, Point> doorOf(const SampleStoreLayout::Section& section, Point entrance, double width)
+// A door in the section's wall facing the aisle, where its entrance stands or, where a
+// neighbour stands against that stretch of the wall, in the nearest stretch left open.
+std::pair<Point, Point> doorOf(const SampleStoreLayout::Floor& floor, const SampleStoreLayout::Section& section,
+    Point entrance, double width)
 {
     const Rect& r = section.rect;
     const bool vertical = section.entranceSide == Side::Left || section.entranceSide == Side::Right;
-    const double length = std::min(width, (vertical ? r.height() : r.width()) * 0.8);
-    if (vertical) {
-        const double x = section.entranceSide == Side::Left ? r.minX() : r.maxX();
-        const double y = std::clamp(entrance.y, r.minY() + length / 2, r.maxY() - length / 2);
-        return {{x, y - length / 2}, {x, y + length / 2}};
+    const double wall = section.entranceSide == Side::Left ? r.minX()
+        : section.entranceSide == Side::Right             ? r.maxX()
+        : section.entranceSide == Side::Top               ? r.minY()
+                                                          : r.maxY();
+    const double from = vertical ? r.minY() : r.minX(), to = vertical ? r.maxY() : r.maxX();
+    // The stretches of the wall that neighbours cover, in order along it.
+    std::vector<std::pair<double, double>> covered;
+    std::vector<Rect> others;
+    for (const auto& other : floor.sections) {
+        if (&other != &section)
+            others.push_back(other.rect);
     }
-    const double y = section.entranceSide == Side::Top ? r.minY() : r.maxY();
-    const double x = std::clamp(entrance.x, r.minX() + length / 2, r.maxX() - length / 2);
-    return {{x - length / 2, y}, {x + length / 2, y}};
+    if (floor.stairs)
+        others.push_back(*floor.stairs);
+    const double touch = floor.unit / 100;
+    for (const Rect& other : others) {
+        const double near = vertical ? other.minX() : other.minY(), far = vertical ? other.maxX() : other.maxY();
+        if (near > wall + touch || far < wall - touch)
+            continue;
+        const double lo = std::max(from, vertical ? other.minY() : other.minX());
+        const double hi = std::min(to, vertical ? other.maxY() : other.maxX());
+        if (hi > lo)
+            covered.emplace_back(lo, hi);
+    }
+    std::sort(covered.begin(), covered.end());
+    std::vector<std::pair<double, double>> open;
+    double at = from;
+    for (const auto& [lo, hi] : covered) {
+        if (lo > at)
+            open.emplace_back(at, lo);
+        at = std::max(at, hi);
+    }
+    if (to > at)
+        open.emplace_back(at, to);
+    if (open.empty())
+        open.emplace_back(from, to);
+    const double wanted = vertical ? entrance.y : entrance.x;
+    const auto distance = [&](const std::pair<double, double>& stretch) {
+        return wanted < stretch.first ? stretch.first - wanted : wanted > stretch.second ? wanted - stretch.second : 0;
+    };
+    const auto stretch = *std::min_element(open.begin(), open.end(),
+        [&](const auto& a, const auto& b) { return distance(a) < distance(b); });
+    const double length = std::min(width, (stretch.second - stretch.first) * 0.8);
+    const double middle = std::clamp(wanted, stretch.first + length / 2, stretch.second - length / 2);
+    if (vertical)
+        return {{wall, middle - length / 2}, {wall, middle + length / 2}};
+    return {{middle - length / 2, wall}, {middle + length / 2, wall}};
 }
 
 } // namespace
@@ -174,7 +214,7 @@ std::vector<std::pair<std::string, std::string>> ImdfWriter::sampleStore(const S
             const auto& section = floor.sections[size_t(point.section)];
             // The plan is drawn at 2.5 cm a pixel: a door is 1.6 m wide, or narrower than
             // the aisle in front of it.
-            const auto [a, b] = doorOf(section, point.position, std::min(1.6 / 0.025, 3 * floor.unit));
+            const auto [a, b] = doorOf(floor, section, point.position, std::min(1.6 / 0.025, 3 * floor.unit));
             openings.push_back(feature("door-" + std::to_string(point.id), "opening", globe.line(a, b),
                 {{"category", "pedestrian"}, {"level_id", level}}));
         }

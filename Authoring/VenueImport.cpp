@@ -43,16 +43,20 @@ VenueImport::Result VenueImport::run(const std::string& imdf, const std::string&
         const VenueProjection projection(*read.venue, options.pixelsPerMetre, options.maxSide);
         result.pixelsPerMetre = projection.pixelsPerMetre();
         result.size = {double(projection.width()), double(projection.height())};
-        if (std::max(projection.width(), projection.height()) > kMaxSide) {
+        // A scale asked for may make a plan too large to draw or too small to show.
+        const int side = std::max(projection.width(), projection.height());
+        if (side > kMaxSide || (options.pixelsPerMetre > 0 && side < kMinSide)) {
             result.outcome = Outcome::BadOptions;
             char ppm[32];
             std::snprintf(ppm, sizeof ppm, "%g", projection.pixelsPerMetre());
             result.error = std::string("at ") + ppm + " pixels per metre the plan would be "
-                + std::to_string(projection.width()) + "x" + std::to_string(projection.height())
-                + " pixels, more than " + std::to_string(kMaxSide) + " on a side; give a smaller --pixels-per-metre";
+                + std::to_string(projection.width()) + "x" + std::to_string(projection.height()) + " pixels, "
+                + (side > kMaxSide ? "more than " + std::to_string(kMaxSide) + " on a side; give a smaller"
+                                   : "less than " + std::to_string(kMinSide) + " on its longer side; give a larger")
+                + " --pixels-per-metre";
             return result;
         }
-        const VenuePlan plan(*read.venue, projection);
+        const VenuePlan plan(*read.venue, projection, options.layout);
         result.summary = plan.summary();
         result.summary.skipped.insert(result.summary.skipped.begin(), read.problems.begin(), read.problems.end());
 

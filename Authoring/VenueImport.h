@@ -14,7 +14,8 @@ namespace plexa::authoring {
 // `out` only when complete, as BundleWriter puts it there.
 class VenueImport {
 public:
-    // The largest side a plan may have: the largest image the drawing layer makes.
+    // The largest side a plan may have: the largest image the drawing layer makes. A
+    // scale given may not make the longer side shorter than kMinSide either.
     static constexpr int kMaxSide = 16384;
     static constexpr int kMinSide = 256;
 
@@ -23,6 +24,7 @@ public:
         std::string language;      // empty: the manifest's
         double pixelsPerMetre = 0; // 0: as fine as fits maxSide
         int maxSide = VenueProjection::kDefaultMaxSide;
+        VenuePlan::Options layout; // what is walkable, and the entrances
     };
 
     enum class Stage { Reading, Writing };

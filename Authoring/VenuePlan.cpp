@@ -2,18 +2,23 @@
 
 #include "MapData/MapTypes.h"
 #include "VenueDrawing.h"
+#include "WalkwayGraph.h"
 
 #include <boost/geometry/algorithms/area.hpp>
+#include <boost/geometry/algorithms/buffer.hpp>
 #include <boost/geometry/algorithms/correct.hpp>
 #include <boost/geometry/algorithms/covered_by.hpp>
 #include <boost/geometry/algorithms/distance.hpp>
+#include <boost/geometry/algorithms/intersection.hpp>
 #include <boost/geometry/algorithms/point_on_surface.hpp>
+#include <boost/geometry/algorithms/union.hpp>
 #include <boost/geometry/strategies/strategies.hpp>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 
 namespace plexa::authoring {
@@ -159,10 +164,50 @@ Size labelRoom(const Rect& box, Point at)
     return {std::max(0.0, width * 0.9), std::max(0.0, height * 0.9)};
 }
 
+bool isConnector(const std::string& category)
+{
+    return category == "stairs" || category == "elevator" || category == "escalator";
+}
+
+// A strip across the wall an opening stands in, joining the spaces on both sides.
+Polygon bridge(const std::vector<Point>& line, double reach)
+{
+    const Point a = line.front(), b = line.back();
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    Polygon strip;
+    if (!(length > 0))
+        return strip;
+    const double nx = -(b.y - a.y) / length * reach, ny = (b.x - a.x) / length * reach;
+    strip.outer() = {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny},
+        {a.x + nx, a.y + ny}};
+    bg::correct(strip);
+    return strip;
+}
+
+// Gaps narrower than twice this between walkable units are seams, not walls.
+constexpr double kSeamMetres = 0.05;
+
+MultiPolygon grown(const MultiPolygon& shape, double by)
+{
+    MultiPolygon result;
+    bg::buffer(shape, result, bg::strategy::buffer::distance_symmetric<double>(by),
+        bg::strategy::buffer::side_straight(), bg::strategy::buffer::join_miter(),
+        bg::strategy::buffer::end_flat(), bg::strategy::buffer::point_circle(8));
+    return result;
+}
+
 struct PlacedUnit {
     const ImdfVenue::Unit* unit = nullptr;
     MultiPolygon shape;
     Rect box;
+};
+
+struct Door {
+    const ImdfVenue::Opening* opening = nullptr;
+    std::vector<Point> line;
+    Point middle;
+    std::vector<const PlacedUnit*> joined; // the units it opens into
+    std::vector<int32_t> entrances;        // the sub-location entrances at it
 };
 
 struct Section {
@@ -211,6 +256,7 @@ public:
         }
         units_.resize(bundle_.floors.size());
         sections_.resize(bundle_.floors.size());
+        doors_.resize(bundle_.floors.size());
     }
 
     // Units: drawn, named and, where they are destinations, made sections.
@@ -286,14 +332,14 @@ public:
             }
             drawings_[floor]->addDoor({line});
             ++summary_.doors;
-            Json points = Json::array();
+            Door& record = doors_[floor].emplace_back(Door{opening, line, door, joined, {}});
             for (Section& section : sections_[floor]) {
                 if (std::find(joined.begin(), joined.end(), section.placed) != joined.end()) {
                     section.entrances.emplace_back(door, nextPoint_);
-                    points.push_back(nextPoint_++);
+                    record.entrances.push_back(nextPoint_++);
                 }
             }
-            ids_["openings"][opening->id] = {{"floor", bundle_.floors[floor].level}, {"controlPoints", points}};
+            ids_["openings"][opening->id] = {{"floor", bundle_.floors[floor].level}, {"controlPoints", record.entrances}};
         }
     }
 
@@ -334,6 +380,96 @@ public:
         summary_.places = int(places_.size());
     }
 
+    // The walkway graph of every floor, the shafts between floors and the entrances.
+    void walkways(const VenuePlan::Options& options)
+    {
+        const double ppm = projection_.pixelsPerMetre();
+        const std::set<std::string> walkable(options.walkable.begin(), options.walkable.end());
+        const auto inSpace = [&](const PlacedUnit* placed) {
+            return walkable.count(placed->unit->category) > 0 || isConnector(placed->unit->category);
+        };
+        std::set<std::string> referenced; // units relationships name
+        for (const auto& relationship : venue_.relationships) {
+            for (const auto* reference : references(relationship))
+                referenced.insert(reference->id);
+        }
+        const bool anyPrincipal = std::any_of(venue_.openings.begin(), venue_.openings.end(),
+            [](const auto& opening) { return opening.category == "pedestrian.principal"; });
+        const std::set<std::string> chosen(options.entrances.begin(), options.entrances.end());
+        const size_t ground = groundFloor();
+
+        for (size_t floor = 0; floor < bundle_.floors.size(); ++floor) {
+            MultiPolygon space;
+            const auto add = [&](const auto& shape) {
+                MultiPolygon grown;
+                bg::union_(space, shape, grown);
+                space = std::move(grown);
+            };
+            // Each unit a little larger: units drawn side by side meet across the hairline
+            // gaps their coordinates leave, as the walls between them are not there.
+            for (const PlacedUnit& placed : units_[floor]) {
+                if (inSpace(&placed))
+                    add(grown(placed.shape, kSeamMetres * ppm));
+            }
+            for (const Door& door : doors_[floor]) {
+                if (std::count_if(door.joined.begin(), door.joined.end(), inSpace) >= 2)
+                    add(bridge(door.line, VenuePlan::kDoorReachMetres * ppm));
+            }
+            if (space.empty())
+                continue;
+            WalkwayGraph graph(space, VenuePlan::kClearanceMetres * ppm);
+            std::vector<std::pair<size_t, const Door*>> doorNodes;
+            for (const Door& door : doors_[floor]) {
+                if (std::any_of(door.joined.begin(), door.joined.end(), inSpace))
+                    doorNodes.emplace_back(graph.addPoint({door.middle.x, door.middle.y}), &door);
+            }
+            std::vector<std::pair<size_t, const PlacedUnit*>> anchorNodes;
+            for (const PlacedUnit& placed : units_[floor]) {
+                if (isConnector(placed.unit->category) || (referenced.count(placed.unit->id) && inSpace(&placed)))
+                    anchorNodes.emplace_back(graph.addPoint(inside(*placed.unit, placed.shape)), &placed);
+            }
+            graph.build();
+
+            BundlePlan::Floor& out = bundle_.floors[floor];
+            const size_t first = out.controlPoints.size();
+            const int32_t firstId = nextPoint_;
+            for (const XY& at : graph.points()) {
+                BundlePlan::ControlPoint& walkway = out.controlPoints.emplace_back();
+                walkway.id = nextPoint_++;
+                walkway.position = point(at);
+                walkway.type = MPointTypeNormal;
+            }
+            for (const auto& [a, b] : graph.links()) {
+                out.controlPoints[first + a].siblings.push_back(firstId + int32_t(b));
+                out.controlPoints[first + b].siblings.push_back(firstId + int32_t(a));
+            }
+            for (const auto& [node, door] : doorNodes) {
+                BundlePlan::ControlPoint& walkway = out.controlPoints[first + node];
+                walkway.siblings.insert(walkway.siblings.end(), door->entrances.begin(), door->entrances.end());
+                anchors_[door->opening->id] = {floor, first + node};
+                ids_["openings"][door->opening->id]["walkwayPoint"] = walkway.id;
+                const std::string& category = door->opening->category;
+                const bool entrance = !chosen.empty() ? chosen.count(door->opening->id) > 0
+                    : anyPrincipal                    ? category == "pedestrian.principal"
+                                                      : floor == ground && door->joined.size() == 1;
+                if (entrance) {
+                    walkway.type = MPointTypeMallEntrance;
+                    walkway.entrance = walkway.exit = true;
+                    ++summary_.entrances;
+                }
+            }
+            for (const auto& [node, placed] : anchorNodes)
+                anchors_[placed->unit->id] = {floor, first + node};
+            summary_.walkwayPoints += int(graph.points().size());
+            summary_.links += int(graph.links().size());
+        }
+        for (const std::string& id : chosen) {
+            if (!anchors_.count(id))
+                skip(id, "asked for as an entrance, but no opening into walkable space has this id");
+        }
+        shafts();
+    }
+
     // The store's id and corners, and the files beside project.xml.
     void store()
     {
@@ -358,6 +494,95 @@ public:
 
 private:
     void skip(const std::string& id, const std::string& message) { summary_.skipped.push_back({id, message}); }
+
+    static std::vector<const ImdfVenue::Reference*> references(const ImdfVenue::Relationship& relationship)
+    {
+        std::vector<const ImdfVenue::Reference*> chain;
+        if (relationship.origin)
+            chain.push_back(&*relationship.origin);
+        for (const auto& step : relationship.intermediary)
+            chain.push_back(&step);
+        if (relationship.destination)
+            chain.push_back(&*relationship.destination);
+        return chain;
+    }
+
+    // The floor of ordinal 0, else the lowest: where a venue is entered.
+    size_t groundFloor() const
+    {
+        for (const auto& level : venue_.levels) {
+            if (level.ordinal == 0)
+                return floorOfLevel_.at(level.id);
+        }
+        return 0;
+    }
+
+    BundlePlan::ControlPoint& anchorPoint(const std::pair<size_t, size_t>& at)
+    {
+        return bundle_.floors[at.first].controlPoints[at.second];
+    }
+
+    // Counterparts between floors: as relationships say (one way where directed), else
+    // between connectors of one kind on consecutive floors that overlap by half the
+    // smaller one, a shaft.
+    void shafts()
+    {
+        std::set<std::string> named;
+        const auto join = [&](const std::string& from, const std::string& to, bool directed) {
+            const auto a = anchors_.find(from), b = anchors_.find(to);
+            if (a == anchors_.end() || b == anchors_.end() || a->second.first == b->second.first)
+                return false;
+            BundlePlan::ControlPoint& origin = anchorPoint(a->second);
+            BundlePlan::ControlPoint& destination = anchorPoint(b->second);
+            origin.counterparts.push_back(destination.id);
+            if (!directed)
+                destination.counterparts.push_back(origin.id);
+            for (auto* end : {&origin, &destination}) {
+                if (end->type == MPointTypeNormal)
+                    end->type = MPointTypeStairs;
+            }
+            ++summary_.shafts;
+            return true;
+        };
+        static const std::set<std::string> moving = {"stairs", "elevator", "escalator", "ramp", "movingwalkway",
+            "traversal", "traversal.path"};
+        for (const ImdfVenue::Relationship* relationship : byId(venue_.relationships)) {
+            if (!moving.count(relationship->category))
+                continue;
+            const auto chain = references(*relationship);
+            for (size_t i = 0; i + 1 < chain.size(); ++i) {
+                named.insert(chain[i]->id);
+                named.insert(chain[i + 1]->id);
+                if (!join(chain[i]->id, chain[i + 1]->id, relationship->directed))
+                    skip(relationship->id, "relationship: no way from " + chain[i]->id + " to " + chain[i + 1]->id
+                            + " on another floor; left out");
+            }
+        }
+        for (size_t floor = 0; floor + 1 < units_.size(); ++floor) {
+            for (const PlacedUnit& lower : units_[floor]) {
+                if (!isConnector(lower.unit->category) || named.count(lower.unit->id))
+                    continue;
+                for (const PlacedUnit& upper : units_[floor + 1]) {
+                    if (upper.unit->category != lower.unit->category || named.count(upper.unit->id)
+                        || lower.box.intersection(upper.box).isEmpty())
+                        continue;
+                    MultiPolygon common;
+                    bg::intersection(lower.shape, upper.shape, common);
+                    if (bg::area(common) >= 0.5 * std::min(bg::area(lower.shape), bg::area(upper.shape)))
+                        join(lower.unit->id, upper.unit->id, false);
+                }
+            }
+        }
+        for (size_t floor = 0; floor < units_.size(); ++floor) {
+            for (const PlacedUnit& placed : units_[floor]) {
+                const auto anchor = anchors_.find(placed.unit->id);
+                if (isConnector(placed.unit->category) && anchor != anchors_.end()
+                    && anchorPoint(anchor->second).counterparts.empty()
+                    && anchorPoint(anchor->second).type != MPointTypeStairs)
+                    skip(placed.unit->id, placed.unit->category + " unit joins no other floor");
+            }
+        }
+    }
 
     std::map<std::string, std::vector<const ImdfVenue::Occupant*>> occupantsOfUnits()
     {
@@ -405,7 +630,9 @@ private:
     std::vector<std::shared_ptr<VenueDrawing>> drawings_;
     std::vector<std::vector<PlacedUnit>> units_;  // per floor; filled before anything points into it
     std::vector<std::vector<Section>> sections_; // per floor
+    std::vector<std::vector<Door>> doors_;       // per floor
     int32_t nextPoint_ = 1;
+    std::map<std::string, std::pair<size_t, size_t>> anchors_; // unit or opening id: floor, index of its point
     Json ids_ = {{"levels", Json::object()}, {"units", Json::object()}, {"openings", Json::object()},
         {"occupants", Json::object()}};
     Json places_ = Json::array();
@@ -413,13 +640,14 @@ private:
 
 } // namespace
 
-VenuePlan::VenuePlan(const ImdfVenue& venue, const VenueProjection& projection)
+VenuePlan::VenuePlan(const ImdfVenue& venue, const VenueProjection& projection, const Options& options)
 {
     Builder builder(venue, projection, bundle_, summary_);
     builder.floors();
     builder.units();
     builder.doors();
     builder.entrancesAndPlaces();
+    builder.walkways(options);
     builder.store();
 }
 

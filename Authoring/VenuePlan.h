@@ -26,16 +26,33 @@ public:
     // real data draws doors a few centimetres off the wall.
     static constexpr double kDoorReachMetres = 0.5;
 
+    // Walkways keep this far from walls where the space is wide enough.
+    static constexpr double kClearanceMetres = 0.5;
+
+    struct Options {
+        // The unit categories a visitor walks through; stairs, elevators and escalators
+        // join them on every floor.
+        std::vector<std::string> walkable = {"walkway", "lobby", "footbridge", "ramp", "platform", "movingwalkway",
+            "unenclosedarea"};
+        // Opening ids to take as the venue's entrances; none: its principal openings, else
+        // the openings of the ground floor's outer wall.
+        std::vector<std::string> entrances;
+    };
+
     struct Summary {
         int floors = 0;
         int units = 0;
         int doors = 0;
         int sections = 0;
         int places = 0;
+        int walkwayPoints = 0;
+        int links = 0;
+        int shafts = 0;   // links between floors
+        int entrances = 0;
         std::vector<ImdfReader::Problem> skipped; // what was left out or placed by a guess
     };
 
-    VenuePlan(const ImdfVenue& venue, const VenueProjection& projection);
+    VenuePlan(const ImdfVenue& venue, const VenueProjection& projection, const Options& options);
 
     const BundlePlan& bundle() const { return bundle_; }
     const Summary& summary() const { return summary_; }

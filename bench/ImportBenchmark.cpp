@@ -97,7 +97,7 @@ Figures tilesAlone(const std::string& imdf, const std::string& out)
         if (!read.venue)
             return false;
         const VenueProjection projection(*read.venue);
-        const VenuePlan plan(*read.venue, projection);
+        const VenuePlan plan(*read.venue, projection, VenuePlan::Options());
         const auto start = Clock::now();
         std::string error;
         const bool written = BundleWriter::write(out, plan.bundle(), false, {}, &error);

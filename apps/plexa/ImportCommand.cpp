@@ -17,7 +17,7 @@ namespace {
 using authoring::VenueImport;
 
 constexpr const char* kUsage = "usage: plexa import IMDF OUT [--zip] [--language TAG] [--pixels-per-metre N] "
-                               "[--max-side PX] [--json]\n";
+                               "[--max-side PX] [--walkable CATEGORY,...] [--entrance ID,...] [--json]\n";
 
 int usage(const std::string& message)
 {
@@ -25,10 +25,23 @@ int usage(const std::string& message)
     return kExitUsage;
 }
 
+std::vector<std::string> commaList(const std::string& text)
+{
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        if (comma > start)
+            items.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return items;
+}
+
 std::string decimal(double value)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f", value);
+    std::snprintf(text, sizeof text, "%.3g", value);
     return text;
 }
 
@@ -40,14 +53,17 @@ void printSummary(const std::string& out, const VenueImport::Result& result, boo
         for (const auto& problem : s.skipped)
             skipped.push_back({{"id", problem.featureId}, {"reason", problem.message}});
         const nlohmann::ordered_json summary = {{"bundle", out}, {"floors", s.floors}, {"units", s.units},
-            {"doors", s.doors}, {"sections", s.sections}, {"places", s.places},
+            {"doors", s.doors}, {"sections", s.sections}, {"places", s.places}, {"walkwayPoints", s.walkwayPoints},
+            {"links", s.links}, {"shafts", s.shafts}, {"entrances", s.entrances},
             {"pixelsPerMetre", result.pixelsPerMetre}, {"width", int(result.size.width)},
             {"height", int(result.size.height)}, {"skipped", skipped}};
         std::cout << summary.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
         return;
     }
     std::cout << out << ": " << s.floors << (s.floors == 1 ? " floor, " : " floors, ") << s.units << " units, "
-              << s.doors << " doors, " << s.sections << " sections, " << s.places << " places; "
+              << s.doors << " doors, " << s.sections << " sections, " << s.places << " places, " << s.walkwayPoints
+              << " walkway points, " << s.links << " links, " << s.shafts << " links between floors, " << s.entrances
+              << " entrances; "
               << int(result.size.width) << "x" << int(result.size.height) << " pixels at "
               << decimal(result.pixelsPerMetre) << " per metre\n";
     if (s.skipped.empty())
@@ -66,13 +82,19 @@ int importCommand(const std::vector<std::string>& args)
     bool json = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool takesValue = arg == "--language" || arg == "--pixels-per-metre" || arg == "--max-side";
+        const bool takesValue = arg == "--language" || arg == "--pixels-per-metre" || arg == "--max-side"
+            || arg == "--walkable" || arg == "--entrance";
         if (takesValue && i + 1 >= args.size())
             return usage(arg + " needs a value");
         if (arg == "--zip") {
             options.zip = true;
         } else if (arg == "--json") {
             json = true;
+        } else if (arg == "--walkable" || arg == "--entrance") {
+            const auto list = commaList(args[++i]);
+            if (list.empty())
+                return usage(arg + " takes a comma-separated list, not '" + args[i] + "'");
+            (arg == "--walkable" ? options.layout.walkable : options.layout.entrances) = list;
         } else if (arg == "--language") {
             options.language = args[++i];
         } else if (arg == "--pixels-per-metre") {

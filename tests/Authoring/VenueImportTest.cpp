@@ -270,6 +270,8 @@ TEST(VenueImport, BadInputWritesNothing)
     };
     VenueImport::Options tooFine;
     tooFine.pixelsPerMetre = 500;
+    VenueImport::Options tooCoarse;
+    tooCoarse.pixelsPerMetre = 0.5;
     VenueImport::Options tooSmall;
     tooSmall.maxSide = 100;
     const Case cases[] = {
@@ -278,6 +280,7 @@ TEST(VenueImport, BadInputWritesNothing)
         {dir / "venue", dir / "taken", {}, VenueImport::Outcome::CannotWrite, "not empty; not overwriting it"},
         {dir / "venue", dir / "no/such/folder", {}, VenueImport::Outcome::CannotWrite, "does not exist"},
         {dir / "venue", dir / "out", tooFine, VenueImport::Outcome::BadOptions, "give a smaller --pixels-per-metre"},
+        {dir / "venue", dir / "out", tooCoarse, VenueImport::Outcome::BadOptions, "give a larger --pixels-per-metre"},
         {dir / "venue", dir / "out", tooSmall, VenueImport::Outcome::BadOptions, "--max-side must be from 256"},
     };
     const auto before = files(dir.path().string());

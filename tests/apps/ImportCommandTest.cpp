@@ -26,32 +26,36 @@ std::string stderrOf(const test::TempDir& dir)
 TEST(PlexaImport, ImportsAVenueTheOtherCommandsUse)
 {
     test::TempDir dir;
-    Venue().write(dir, "venue");
+    Venue venue;
+    // A way in: a door in the walkway's outer wall.
+    venue.openings.push_back(feature("front", "opening",
+        {{"type", "LineString"}, {"coordinates", {at(18, 0), at(20, 0)}}}, {{"category", "pedestrian"}, {"level_id", "L0"}}));
+    venue.write(dir, "venue");
     const std::string archive = zipped(dir, "venue", false);
     const auto run = plexa("import " + archive + " " + (dir / "store.zip") + " --zip --json --language en", dir);
     ASSERT_EQ(run.exitCode, 0) << stderrOf(dir);
     const auto summary = nlohmann::json::parse(run.out);
     EXPECT_EQ(summary["floors"], 2);
     EXPECT_EQ(summary["units"], 4);
-    EXPECT_EQ(summary["doors"], 1);
+    EXPECT_EQ(summary["doors"], 2);
     EXPECT_EQ(summary["sections"], 1);
     EXPECT_EQ(summary["places"], 1);
+    EXPECT_EQ(summary["entrances"], 1);
+    EXPECT_EQ(summary["shafts"], 1);
     EXPECT_EQ(summary["pixelsPerMetre"], 20);
     EXPECT_EQ(summary["skipped"], nlohmann::json::array());
 
-    // Until walkways link them, validate names the unlinked entrance.
-    const auto validate = plexa("validate " + (dir / "store.zip") + " --json", dir);
-    EXPECT_EQ(validate.exitCode, 1);
-    const auto problems = nlohmann::json::parse(validate.out)["problems"];
-    EXPECT_TRUE(std::any_of(problems.begin(), problems.end(),
-        [](const auto& problem) { return problem["kind"] == "unlinked-entrance"; }))
-        << problems;
-    // The places of a folder bundle pin through render as a sample store's products do.
+    // The bundle validates, pins its places and routes to them.
+    const auto validate = plexa("validate " + (dir / "store.zip"), dir);
+    EXPECT_EQ(validate.exitCode, 0) << validate.out;
     ASSERT_EQ(plexa("import " + (dir / "venue") + " " + (dir / "store"), dir).exitCode, 0) << stderrOf(dir);
     const auto pins = plexa("render " + (dir / "store") + " --fit --products " + (dir / "store/products.json")
             + " -o " + (dir / "pins.png"),
         dir);
     EXPECT_EQ(pins.exitCode, 0) << stderrOf(dir);
+    const auto shop = plexa("shop " + (dir / "store") + " --list " + (dir / "store/products.json") + " --json", dir);
+    ASSERT_EQ(shop.exitCode, 0) << stderrOf(dir);
+    EXPECT_EQ(nlohmann::json::parse(shop.out)["sublocations"].size(), 1u);
 }
 
 TEST(PlexaImport, ImportsTheSampleStoreItWroteAsIMDF)
