@@ -468,6 +468,7 @@ public:
                 skip(id, "asked for as an entrance, but no opening into walkable space has this id");
         }
         shafts();
+        unreachable();
     }
 
     // The store's id and corners, and the files beside project.xml.
@@ -520,6 +521,69 @@ private:
     BundlePlan::ControlPoint& anchorPoint(const std::pair<size_t, size_t>& at)
     {
         return bundle_.floors[at.first].controlPoints[at.second];
+    }
+
+    // What routes cannot reach: sections none of whose doors opens into walkable space,
+    // and parts of the walkways with no way to an entrance.
+    void unreachable()
+    {
+        std::map<int32_t, std::pair<size_t, size_t>> where; // point id: floor, index
+        for (size_t floor = 0; floor < bundle_.floors.size(); ++floor) {
+            for (size_t i = 0; i < bundle_.floors[floor].controlPoints.size(); ++i)
+                where[bundle_.floors[floor].controlPoints[i].id] = {floor, i};
+        }
+        std::set<int32_t> linkedEntrances;
+        for (const auto& floor : bundle_.floors) {
+            for (const auto& point : floor.controlPoints) {
+                if (point.type != MPointTypeSubLocEntrance)
+                    linkedEntrances.insert(point.siblings.begin(), point.siblings.end());
+            }
+        }
+        for (const auto& sections : sections_) {
+            for (const Section& section : sections) {
+                const bool linked = std::any_of(section.entrances.begin(), section.entrances.end(),
+                    [&](const auto& entrance) { return linkedEntrances.count(entrance.second) > 0; });
+                if (!linked)
+                    skip(section.placed->unit->id, "no door of this section opens into walkable space; routes cannot reach it");
+            }
+        }
+        // Walkway points each way from the entrances, over links and counterparts.
+        std::map<int32_t, std::vector<int32_t>> ways;
+        std::vector<int32_t> reached;
+        for (const auto& [id, at] : where) {
+            const auto& point = anchorPoint(at);
+            if (point.type == MPointTypeSubLocEntrance)
+                continue;
+            for (const auto* links : {&point.siblings, &point.counterparts}) {
+                for (int32_t other : *links) {
+                    ways[id].push_back(other);
+                    ways[other].push_back(id);
+                }
+            }
+            if (point.entrance || point.exit)
+                reached.push_back(id);
+        }
+        std::set<int32_t> seen(reached.begin(), reached.end());
+        while (!reached.empty()) {
+            const int32_t at = reached.back();
+            reached.pop_back();
+            for (int32_t other : ways[at]) {
+                if (seen.insert(other).second)
+                    reached.push_back(other);
+            }
+        }
+        // One line a floor: how many doors and stairs cannot be reached, and one of them.
+        for (size_t floor = 0; floor < doors_.size(); ++floor) {
+            std::vector<std::string> cutOff;
+            for (const Door& door : doors_[floor]) {
+                const auto walkway = anchors_.find(door.opening->id);
+                if (walkway != anchors_.end() && !seen.count(anchorPoint(walkway->second).id))
+                    cutOff.push_back(door.opening->id);
+            }
+            if (!cutOff.empty())
+                skip(cutOff.front(), "floor " + std::to_string(bundle_.floors[floor].level) + ": "
+                        + std::to_string(cutOff.size()) + " doors with no way to an entrance, this one among them");
+        }
     }
 
     // Counterparts between floors: as relationships say (one way where directed), else

@@ -53,11 +53,13 @@ TEST(ImdfWriter, TheSampleStoreComesBackFromItsImdfArchiveWithItsFloorsSectionsA
     SampleStoreOptions options;
     options.floors = 3;
     options.seed = 11;
-    options.width = 1200;
-    options.height = 900;
+    // Aisles at least 1.5 m wide, as real stores have: narrower ones leave no room to
+    // keep off the shelves, and a stair boxed in by sections no way up.
+    options.width = 2048;
+    options.height = 1536;
     std::string error;
     ASSERT_TRUE(writeSampleStore(dir / "store", options, {}, &error)) << error;
-    const SampleStoreLayout layout(options.floors, options.seed, Size{1200, 900});
+    const SampleStoreLayout layout(options.floors, options.seed, Size{2048, 1536});
     ASSERT_TRUE(BundleWriter::writeFiles(dir / "venue", ImdfWriter::sampleStore(layout), false, &error)) << error;
     const auto imported = VenueImport::run(dir / "venue", dir / "imported", {}, {});
     ASSERT_EQ(imported.outcome, VenueImport::Outcome::Imported) << imported.error;
@@ -88,6 +90,81 @@ TEST(ImdfWriter, TheSampleStoreComesBackFromItsImdfArchiveWithItsFloorsSectionsA
                 1.0)
                 << "entrance " << entrance->ident();
         }
+    }
+}
+
+// Walking metres of a shopping route `plexa shop` finds: the lengths of its steps on
+// each floor, at `pixelsPerMetre`.
+double shoppingMetres(const std::string& bundle, const std::string& list, int start, int end, double pixelsPerMetre)
+{
+    const auto run = test::runCommand(std::string(PLEXA_TOOL_PATH) + " shop " + bundle + " --list " + list + " --start "
+        + std::to_string(start) + " --end " + std::to_string(end) + " --json");
+    EXPECT_EQ(run.exitCode, 0) << bundle;
+    if (run.exitCode != 0)
+        return 0;
+    const auto map = tool::loadMap(bundle);
+    const Size size = map.metaData->floors()[0]->mapSize();
+    const auto route = nlohmann::json::parse(run.out)["route"];
+    double metres = 0;
+    for (size_t i = 1; i < route.size(); ++i) {
+        if (route[i]["floor"] != route[i - 1]["floor"])
+            continue;
+        const double dx = (route[i]["x"].get<double>() - route[i - 1]["x"].get<double>()) * size.width;
+        const double dy = (route[i]["y"].get<double>() - route[i - 1]["y"].get<double>()) * size.height;
+        metres += std::hypot(dx, dy) / pixelsPerMetre;
+    }
+    return metres;
+}
+
+TEST(ImdfWriter, ShoppingRoutesThroughTheImportedSampleStoreAreAsShortAsItsOwn)
+{
+    test::TempDir dir;
+    SampleStoreOptions options; // the default store
+    std::string error;
+    ASSERT_TRUE(writeSampleStore(dir / "store", options, {}, &error)) << error;
+    const SampleStoreLayout layout(options.floors, options.seed, Size{double(options.width), double(options.height)});
+    ASSERT_TRUE(BundleWriter::writeFiles(dir / "venue", ImdfWriter::sampleStore(layout), false, &error)) << error;
+    const auto imported = VenueImport::run(dir / "venue", dir / "imported", {}, {});
+    ASSERT_EQ(imported.outcome, VenueImport::Outcome::Imported) << imported.error;
+    EXPECT_TRUE(imported.summary.skipped.empty()) << imported.summary.skipped.front().message;
+
+    std::ifstream productsFile(dir / "store/products.json"), idsFile(dir / "imported/imdf-ids.json");
+    const auto products = nlohmann::json::parse(productsFile)["products"];
+    const auto ids = nlohmann::json::parse(idsFile);
+    // The store's own entrance and exit, and the walkway points at the same doors.
+    int entrance = 0, exit = 0;
+    for (const auto& point : layout.floors()[0].controlPoints) {
+        if (point.entrance)
+            entrance = point.id;
+        if (point.exit)
+            exit = point.id;
+    }
+    const int venueEntrance = ids["openings"]["entrance-1"]["walkwayPoint"], venueExit = ids["openings"]["exit-1"]["walkwayPoint"];
+    for (const size_t count : {size_t(10), size_t(40)}) {
+        SCOPED_TRACE(count);
+        // Every fourth product, the same list in each bundle's own ids.
+        nlohmann::json own = nlohmann::json::array(), theirs = nlohmann::json::array();
+        for (size_t i = 0; i < products.size() && own.size() < count; i += 4) {
+            own.push_back(products[i]);
+            nlohmann::json product = products[i];
+            for (auto& section : product["sections"]) {
+                const auto& numbers = ids["units"]["section-" + std::to_string(section["sublocation"].get<int>())]["section"];
+                section["sublocation"] = numbers["sublocid"];
+                section["location"] = numbers["locid"];
+                section["maplocation"] = numbers["mapid"];
+            }
+            theirs.push_back(product);
+        }
+        dir.write("own.json", nlohmann::json{{"products", own}}.dump());
+        dir.write("theirs.json", nlohmann::json{{"products", theirs}}.dump());
+        const double storeMetres = shoppingMetres(dir / "store", dir / "own.json", entrance, exit, 40);
+        const double venueMetres
+            = shoppingMetres(dir / "imported", dir / "theirs.json", venueEntrance, venueExit, imported.pixelsPerMetre);
+        // The import walks the open floor where the store's own graph keeps to the aisles'
+        // middles, so its routes may be shorter, never much longer.
+        EXPECT_GT(storeMetres, 100);
+        EXPECT_LE(venueMetres, storeMetres * 1.1) << venueMetres << " m against the store's " << storeMetres << " m";
+        EXPECT_GE(venueMetres, storeMetres * 0.75) << venueMetres << " m against the store's " << storeMetres << " m";
     }
 }
 
