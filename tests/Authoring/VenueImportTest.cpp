@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 namespace plexa::authoring {
 namespace {
@@ -96,12 +97,17 @@ TEST(VenueImport, LaysTheVenueOutAsABundleTheLibraryReads)
     EXPECT_EQ(summary.doors, 2);    // door0 and the turned restroom's, not the one in the middle of nowhere
     EXPECT_EQ(summary.sections, 4); // shop0, annex, top3, turned: not walkways or stairs
     EXPECT_EQ(summary.places, 4);
-    std::map<std::string, std::string> skipped;
+    std::set<std::pair<std::string, std::string>> skipped;
     for (const auto& problem : summary.skipped)
-        skipped[problem.featureId] = problem.message;
-    EXPECT_EQ(skipped, (std::map<std::string, std::string>{{"nowhere", "opening touches no unit; left out"},
-                           {"annex", "unit has no opening; its entrance is at its display point"},
-                           {"top3", "unit has no opening; its entrance is at its display point"}}));
+        skipped.emplace(problem.featureId, problem.message);
+    const std::string noDoor = "unit has no opening; its entrance is at its display point";
+    const std::string noWay = "no door of this section opens into walkable space; routes cannot reach it";
+    EXPECT_EQ(skipped, (std::set<std::pair<std::string, std::string>>{{"nowhere", "opening touches no unit; left out"},
+                           {"annex", noDoor}, {"top3", noDoor}, {"annex", noWay}, {"top3", noWay},
+                           // The turned restroom stands apart from the walkway upstairs.
+                           {"turned", noWay},
+                           // The fixture has no way in.
+                           {"door0", "floor 1: 1 doors with no way to an entrance, this one among them"}}));
 
     const tool::LoadedMap map = tool::loadMap(dir / "out");
     ASSERT_TRUE(map.metaData) << map.error;
