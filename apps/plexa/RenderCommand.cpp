@@ -1,7 +1,11 @@
 #include "RenderCommand.h"
 
 #include "CommandLine.h"
+#include "GraphPicture.h"
+#include "MapData/MapValidator.h"
 #include "MapController/MapController.h"
+#include "MapController/MapProjection.h"
+#include "MapData/CMFloor.h"
 #include "MapData/CMapMetaData.h"
 #include "MapLoading.h"
 #include "Overlays/CustomPathOverlay.h"
@@ -33,7 +37,8 @@ constexpr const char* kUsage = "usage: plexa render PATH [--floor N] [--size WxH
                                "                         [--center X,Y] [--rotation DEG] [--tap X,Y]...\n"
                                "                         [--products FILE.json [--select ID,...] [--ads FILE.json] [--infobar]]\n"
                                "                         [--list LIST.json] [--route FROM,TO] [--user X,Y[,HEADING]]\n"
-                               "                         [--direction ID] [--icons FILE.json] -o OUT.png\n";
+                               "                         [--direction ID] [--icons FILE.json] [--graph [--problems]]\n"
+                               "                         -o OUT.png\n";
 // A window larger than this would ask for gigabytes of pixels.
 constexpr int kMaxWindowSide = 8192;
 // Longer than any animation of the map, and than the wait for a second tap.
@@ -59,6 +64,8 @@ struct Options {
     double heading = 0;
     std::optional<int32_t> direction;
     std::string icons;
+    bool graph = false;
+    bool problems = false;
 };
 
 int usage(const std::string& message)
@@ -81,8 +88,9 @@ std::string parseOptions(const std::vector<std::string>& args, Options& options)
     bool fit = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--fit" || arg == "--infobar") {
-            (arg == "--fit" ? fit : options.infobar) = true;
+        if (arg == "--fit" || arg == "--infobar" || arg == "--graph" || arg == "--problems") {
+            (arg == "--fit" ? fit : arg == "--infobar" ? options.infobar : arg == "--graph" ? options.graph : options.problems)
+                = true;
             continue;
         }
         const bool takesValue = arg == "--floor" || arg == "--size" || arg == "--scale" || arg == "--zoom"
@@ -170,6 +178,8 @@ std::string parseOptions(const std::vector<std::string>& args, Options& options)
         return "needs a PATH";
     if (options.out.empty())
         return "needs -o OUT.png";
+    if (options.problems && !options.graph)
+        return "--problems marks the walkway graph's problems: it needs --graph";
     if (fit && options.zoom)
         return "takes --zoom or --fit, not both";
     if (options.products.empty() && options.list.empty()
@@ -353,7 +363,27 @@ int renderCommand(const std::vector<std::string>& args)
         tap(*window, point);
     MainLoop::main().advance(kSettleSeconds);
 
-    const auto picture = window->snapshot(options.scale);
+    auto picture = window->snapshot(options.scale);
+    if (picture && options.graph) {
+        std::vector<MapProblem> problems;
+        if (options.problems) {
+            problems = MapAudit(map.metaData).problems();
+            if (const auto unlinked = MapValidator(map.metaData).firstUnlinkedPoint())
+                problems.push_back({"no-links", unlinked->floorLevel(), unlinked->ident(), ""});
+        }
+        // Where the map view puts an overlay item at the point.
+        const auto& mapView = controller->mapView();
+        const auto projection = MapProjection::projectionWithTiledView(mapView->tiledView());
+        const auto place = [&](Point relative) {
+            const Point content = projection->unscaledPoint(*CMPoint::pointWithX(float(relative.x), float(relative.y)));
+            const Point inWindow = mapView->contentMapView()->convertPointToView(content, window.get());
+            return Point {inWindow.x * options.scale, inWindow.y * options.scale};
+        };
+        for (const auto& floor : map.metaData->floors()) {
+            if (floor->level() == level)
+                picture = GraphPicture::draw(*picture, *floor, place, options.scale, problems);
+        }
+    }
     if (!picture || !picture->writePNG(options.out)) {
         std::cerr << "plexa render: cannot write " << options.out << "\n";
         return kExitUnreadable;

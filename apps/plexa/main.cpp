@@ -35,7 +35,7 @@ commands:
   render PATH [--floor N] [--size WxH] [--scale 1|2] [--zoom Z | --fit] [--center X,Y]
          [--rotation DEG] [--tap X,Y]... [--products FILE.json [--select ID,...]
          [--ads FILE.json] [--infobar]] [--list LIST.json] [--route FROM,TO]
-         [--user X,Y[,HEADING]] [--direction ID] [--icons FILE.json] -o OUT.png
+         [--user X,Y[,HEADING]] [--direction ID] [--icons FILE.json] [--graph [--problems]] -o OUT.png
                           a picture of a floor as the map view shows it in a window of that
                           size (default 390x844 points at scale 2): --zoom is the map's zoom
                           scale (its largest shows one map pixel per point), --center a map
@@ -44,7 +44,8 @@ commands:
                           some, --ads adds sponsored pins, --infobar opens pins in the bar);
                           --list draws a shopping list's route, --route a route between two
                           points, --user the shopper's dot, --direction an arrow toward a point,
-                          --icons icons at control points by zoom
+                          --icons icons at control points by zoom, --graph the walkway graph
+                          (--problems: what validate names, in red)
   demo [OUT]              the main job: a sample store, a shopping list, and pictures of its
                           route on every floor, a callout and a tap-built route in OUT (demo)
   sample-products SYNONYMS.json STORE_ID

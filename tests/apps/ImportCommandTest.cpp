@@ -1,10 +1,12 @@
 #include "Authoring/ImdfFixture.h"
+#include "Platform/Graphics/Image.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace plexa::authoring {
@@ -56,6 +58,21 @@ TEST(PlexaImport, ImportsAVenueTheOtherCommandsUse)
     const auto shop = plexa("shop " + (dir / "store") + " --list " + (dir / "store/products.json") + " --json", dir);
     ASSERT_EQ(shop.exitCode, 0) << stderrOf(dir);
     EXPECT_EQ(nlohmann::json::parse(shop.out)["sublocations"].size(), 1u);
+
+    // The map author's view: the graph over the floor, its entrance in green.
+    ASSERT_EQ(plexa("render " + (dir / "store") + " --graph -o " + (dir / "graph.png"), dir).exitCode, 0)
+        << stderrOf(dir);
+    const auto graph = Image::imageWithContentsOfFile(dir / "graph.png");
+    ASSERT_TRUE(graph);
+    size_t green = 0;
+    for (int y = 0; y < graph->pixelHeight(); ++y) {
+        for (int x = 0; x < graph->pixelWidth(); ++x) {
+            const Color c = graph->colorAt(x, y);
+            green += std::abs(c.red - 0.1) < 0.02 && std::abs(c.green - 0.6) < 0.02 && std::abs(c.blue - 0.25) < 0.02;
+        }
+    }
+    EXPECT_GT(green, 20u);
+    EXPECT_EQ(plexa("render " + (dir / "store") + " --problems -o " + (dir / "graph.png"), dir).exitCode, 64);
 }
 
 TEST(PlexaImport, ImportsTheSampleStoreItWroteAsIMDF)
