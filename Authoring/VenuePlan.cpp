@@ -393,8 +393,14 @@ public:
             for (const auto* reference : references(relationship))
                 referenced.insert(reference->id);
         }
-        const bool anyPrincipal = std::any_of(venue_.openings.begin(), venue_.openings.end(),
-            [](const auto& opening) { return opening.category == "pedestrian.principal"; });
+        // Principal openings are the entrances when one of them opens into walkable space.
+        bool anyPrincipal = false;
+        for (const auto& doors : doors_) {
+            for (const Door& door : doors)
+                anyPrincipal = anyPrincipal
+                    || (door.opening->category == "pedestrian.principal"
+                        && std::any_of(door.joined.begin(), door.joined.end(), inSpace));
+        }
         const std::set<std::string> chosen(options.entrances.begin(), options.entrances.end());
         const size_t ground = groundFloor();
 
@@ -711,7 +717,8 @@ VenuePlan::VenuePlan(const ImdfVenue& venue, const VenueProjection& projection, 
     builder.units();
     builder.doors();
     builder.entrancesAndPlaces();
-    builder.walkways(options);
+    if (options.walkways)
+        builder.walkways(options);
     builder.store();
 }
 

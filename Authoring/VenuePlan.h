@@ -37,6 +37,8 @@ public:
         // Opening ids to take as the venue's entrances; none: its principal openings, else
         // the openings of the ground floor's outer wall.
         std::vector<std::string> entrances;
+        // False leaves the walkway graph out (the entrances stand unlinked).
+        bool walkways = true;
     };
 
     struct Summary {
