@@ -129,6 +129,28 @@ TEST(VenueWalkways, RoutesGoRoundARoomTheyMayNotCrossAndStayInTheCorridors)
     }
 }
 
+TEST(VenueWalkways, ADoorJoinsTwoCorridorsAcrossTheWallBetweenThem)
+{
+    // Two corridors with a 20 cm wall between them: joined only where a door stands.
+    Venue venue;
+    venue.levels = {level("G", 0, rectangle(0, 0, 30, 6.2))};
+    venue.units = {unit("lower", "walkway", "G", rectangle(0, 0, 30, 3)),
+        unit("upper", "walkway", "G", rectangle(0, 3.2, 30, 6.2)),
+        unit("shopL", "room", "G", rectangle(30, 0, 34, 3)), unit("shopU", "room", "G", rectangle(30, 3.2, 34, 6.2))};
+    venue.openings = {door("between", "G", 4, 3.1, 6, 3.1), door("front", "G", 0, 1, 0, 2),
+        door("doorL", "G", 30, 1, 30, 2), door("doorU", "G", 30, 4.2, 30, 5.2)};
+    venue.relationships.clear();
+    Imported store(venue);
+    store.setExtent(0, 6.2);
+    EXPECT_TRUE(store.result().summary.skipped.empty()) << store.result().summary.skipped.front().message;
+    // From one shop to the other: back to the door near the west end and out again.
+    const Route route = store.route(store.doorPoint("doorL"), store.doorPoint("doorU"));
+    EXPECT_GT(route.metres, 45);
+    EXPECT_LT(route.metres, 55);
+    EXPECT_TRUE(std::any_of(route.points.begin(), route.points.end(),
+        [](const auto& p) { return p.second.x > 3.5 && p.second.x < 6.5; }));
+}
+
 // Two floors, each a corridor with a stair at its west end and an escalator at its east
 // end, and a shop by the escalator; the escalator runs up only.
 Venue twoFloors(bool stairsRelationship)
