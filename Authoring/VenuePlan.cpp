@@ -170,16 +170,16 @@ bool isConnector(const std::string& category)
 }
 
 // A strip across the wall an opening stands in, joining the spaces on both sides.
-Polygon bridge(const std::vector<Point>& line, double reach)
+MultiPolygon bridge(const std::vector<Point>& line, double reach)
 {
     const Point a = line.front(), b = line.back();
     const double length = std::hypot(b.x - a.x, b.y - a.y);
-    Polygon strip;
+    MultiPolygon strip;
     if (!(length > 0))
         return strip;
     const double nx = -(b.y - a.y) / length * reach, ny = (b.x - a.x) / length * reach;
-    strip.outer() = {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny},
-        {a.x + nx, a.y + ny}};
+    strip.emplace_back().outer() = {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny},
+        {a.x - nx, a.y - ny}, {a.x + nx, a.y + ny}};
     bg::correct(strip);
     return strip;
 }
@@ -406,7 +406,7 @@ public:
 
         for (size_t floor = 0; floor < bundle_.floors.size(); ++floor) {
             MultiPolygon space;
-            const auto add = [&](const auto& shape) {
+            const auto add = [&](const MultiPolygon& shape) {
                 MultiPolygon grown;
                 bg::union_(space, shape, grown);
                 space = std::move(grown);
