@@ -46,37 +46,34 @@ public:
         }
     }
 
-    Json position(Point p) const
+    ImdfVenue::LonLat at(Point p) const
     {
         const double across = p.x / size_.width, down = p.y / size_.height;
-        return Json::array({topLeft_.x() + across * (topRight_.x() - topLeft_.x()) + down * (bottomLeft_.x() - topLeft_.x()),
-            topLeft_.y() + across * (topRight_.y() - topLeft_.y()) + down * (bottomLeft_.y() - topLeft_.y())});
+        return {topLeft_.x() + across * (topRight_.x() - topLeft_.x()) + down * (bottomLeft_.x() - topLeft_.x()),
+            topLeft_.y() + across * (topRight_.y() - topLeft_.y()) + down * (bottomLeft_.y() - topLeft_.y())};
     }
 
     Json polygons(const PixelShape& shape) const
     {
+        const auto ringJson = [](const auto& points) {
+            Json out = Json::array();
+            for (const auto& p : points)
+                out.push_back({p.x(), p.y()});
+            return out;
+        };
         Json polygons = Json::array();
         for (const PixelPolygon& polygon : shape) {
             // Wound as GeoJSON wants it on the globe, whichever way the plan turns.
             ImdfVenue::Polygon globe;
-            auto ring = [&](const auto& points, auto& out) {
-                for (const XY& p : points) {
-                    const Json at = position({p.x(), p.y()});
-                    out.push_back({at[0].get<double>(), at[1].get<double>()});
-                }
-            };
-            ring(polygon.outer(), globe.outer());
-            for (const auto& hole : polygon.inners())
-                ring(hole, globe.inners().emplace_back());
+            for (const XY& p : polygon.outer())
+                globe.outer().push_back(at({p.x(), p.y()}));
+            for (const auto& hole : polygon.inners()) {
+                auto& ring = globe.inners().emplace_back();
+                for (const XY& p : hole)
+                    ring.push_back(at({p.x(), p.y()}));
+            }
             bg::correct(globe);
-            Json rings = Json::array();
-            auto ringJson = [](const auto& points) {
-                Json out = Json::array();
-                for (const auto& p : points)
-                    out.push_back({p.x(), p.y()});
-                return out;
-            };
-            rings.push_back(ringJson(globe.outer()));
+            Json rings = Json::array({ringJson(globe.outer())});
             for (const auto& hole : globe.inners())
                 rings.push_back(ringJson(hole));
             polygons.push_back(rings);
@@ -90,7 +87,9 @@ public:
 
     Json line(Point a, Point b) const
     {
-        return {{"type", "LineString"}, {"coordinates", Json::array({position(a), position(b)})}};
+        const ImdfVenue::LonLat from = at(a), to = at(b);
+        return {{"type", "LineString"},
+            {"coordinates", Json::array({Json::array({from.x(), from.y()}), Json::array({to.x(), to.y()})})}};
     }
 
 private:

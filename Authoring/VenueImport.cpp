@@ -1,9 +1,9 @@
 #include "VenueImport.h"
 
 #include "ImdfReader.h"
+#include "MapData/Description.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace plexa::authoring {
 
@@ -47,9 +47,7 @@ VenueImport::Result VenueImport::run(const std::string& imdf, const std::string&
         const int side = std::max(projection.width(), projection.height());
         if (side > kMaxSide || (options.pixelsPerMetre > 0 && side < kMinSide)) {
             result.outcome = Outcome::BadOptions;
-            char ppm[32];
-            std::snprintf(ppm, sizeof ppm, "%g", projection.pixelsPerMetre());
-            result.error = std::string("at ") + ppm + " pixels per metre the plan would be "
+            result.error = formatString("at %g pixels per metre the plan would be ", projection.pixelsPerMetre())
                 + std::to_string(projection.width()) + "x" + std::to_string(projection.height()) + " pixels, "
                 + (side > kMaxSide ? "more than " + std::to_string(kMaxSide) + " on a side; give a smaller"
                                    : "less than " + std::to_string(kMinSide) + " on its longer side; give a larger")

@@ -223,12 +223,6 @@ bool WalkwayGraph::passesBy(size_t point, XY towards) const
     return a * b >= 0;
 }
 
-bool WalkwayGraph::inside(XY a, XY b) const
-{
-    const XY middle{(a.x() + b.x()) / 2, (a.y() + b.y()) / 2};
-    return !index_->walls.crosses(a, b) && bg::covered_by(middle, space_);
-}
-
 void WalkwayGraph::build()
 {
     addCorners();

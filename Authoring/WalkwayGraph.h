@@ -44,8 +44,6 @@ public:
     const std::vector<XY>& points() const { return points_; }
     // Indices into points(), the smaller first, sorted.
     const std::vector<std::pair<size_t, size_t>>& links() const { return links_; }
-    // Whether the segment lies in the space.
-    bool inside(XY a, XY b) const;
 
 private:
     struct Index;

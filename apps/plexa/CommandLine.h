@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 // Reading the numbers of command-line options.
 
@@ -32,6 +34,18 @@ std::optional<std::pair<T, T>> numberPair(const std::string& text, char separato
     if (!first || !second)
         return std::nullopt;
     return std::pair {*first, *second};
+}
+
+// The items of a comma-separated list, empty ones included ("1,,2" has three).
+inline std::vector<std::string> commaSeparated(const std::string& text)
+{
+    std::vector<std::string> items;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        items.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return items;
 }
 
 } // namespace plexa::tool

@@ -1,10 +1,12 @@
 #include "ImportCommand.h"
 
 #include "CommandLine.h"
+#include "MapData/Description.h"
 #include "MapLoading.h"
 #include "ProgressLine.h"
 #include "VenueImport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -23,26 +25,6 @@ int usage(const std::string& message)
 {
     std::cerr << "plexa import: " << message << "\n" << kUsage;
     return kExitUsage;
-}
-
-std::vector<std::string> commaList(const std::string& text)
-{
-    std::vector<std::string> items;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t comma = std::min(text.find(',', start), text.size());
-        if (comma > start)
-            items.push_back(text.substr(start, comma - start));
-        start = comma + 1;
-    }
-    return items;
-}
-
-std::string decimal(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3g", value);
-    return text;
 }
 
 void printSummary(const std::string& out, const VenueImport::Result& result, bool json)
@@ -65,7 +47,7 @@ void printSummary(const std::string& out, const VenueImport::Result& result, boo
               << " walkway points, " << s.links << " links, " << s.shafts << " links between floors, " << s.entrances
               << " entrances; "
               << int(result.size.width) << "x" << int(result.size.height) << " pixels at "
-              << decimal(result.pixelsPerMetre) << " per metre\n";
+              << formatString("%.3g", result.pixelsPerMetre) << " per metre\n";
     if (s.skipped.empty())
         return;
     std::cout << s.skipped.size() << (s.skipped.size() == 1 ? " thing" : " things") << " skipped or mended:\n";
@@ -91,8 +73,8 @@ int importCommand(const std::vector<std::string>& args)
         } else if (arg == "--json") {
             json = true;
         } else if (arg == "--walkable" || arg == "--entrance") {
-            const auto list = commaList(args[++i]);
-            if (list.empty())
+            const auto list = commaSeparated(args[++i]);
+            if (std::find(list.begin(), list.end(), "") != list.end())
                 return usage(arg + " takes a comma-separated list, not '" + args[i] + "'");
             (arg == "--walkable" ? options.layout.walkable : options.layout.entrances) = list;
         } else if (arg == "--language") {

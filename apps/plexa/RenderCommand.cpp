@@ -137,13 +137,11 @@ std::string parseOptions(const std::vector<std::string>& args, Options& options)
             options.ads = args[++i];
         } else if (arg == "--select") {
             const std::string& list = args[++i];
-            for (size_t start = 0; start <= list.size();) {
-                const size_t comma = std::min(list.find(',', start), list.size());
-                const auto id = number<int64_t>(list.substr(start, comma - start));
+            for (const std::string& item : commaSeparated(list)) {
+                const auto id = number<int64_t>(item);
                 if (!id)
                     return "--select takes product ids separated by commas, not '" + list + "'";
                 options.select.push_back(*id);
-                start = comma + 1;
             }
         } else if (arg == "--list") {
             options.list = args[++i];

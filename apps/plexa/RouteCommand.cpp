@@ -1,5 +1,6 @@
 #include "RouteCommand.h"
 
+#include "CommandLine.h"
 #include "JsonNumbers.h"
 #include "MapController/GraphProcessor/GraphContainer.h"
 #include "MapController/GraphProcessor/Router.h"
@@ -75,14 +76,11 @@ std::string parseOptions(const std::string& command, const std::vector<std::stri
             if (!hasValue)
                 return "--points takes ids separated by commas";
             options.hasPoints = true;
-            std::string list = args[++i];
-            for (size_t start = 0; start <= list.size();) {
-                const size_t comma = std::min(list.find(',', start), list.size());
-                const auto point = parseId(list.substr(start, comma - start));
+            for (const std::string& item : commaSeparated(args[++i])) {
+                const auto point = parseId(item);
                 if (!point)
                     return "--points takes ids separated by commas";
                 options.points.push_back(*point);
-                start = comma + 1;
             }
         } else if (command == "shop" && arg == "--list") {
             if (!hasValue)
